@@ -1,0 +1,141 @@
+// Canvas block management, the whole-canvas fill and the copy to the host.
+//
+// The fill chooses its loop once per call from the blend mode. Modes that
+// act on whole words (Copy, Xor, And, Or, Invert) keep the spare byte by
+// construction of the word operand; the byte modes (Add, Subtract, Max)
+// run on 16-byte chunks whose colour pattern holds the identity (0) in
+// every spare byte, so the compiler can vectorise them.
+#include "canvas/Canvas.h"
+
+#include <algorithm>
+
+namespace glimmerdot {
+
+std::unique_ptr<uint32_t[]> Canvas::replaceBlock(uint32_t count) {
+    std::unique_ptr<uint32_t[]> old = std::move(block_);
+    if (count > 0) {
+        block_ = std::make_unique<uint32_t[]>(count);  // zero-filled
+    }
+    capacity_ = count;
+    return old;
+}
+
+void setSize(Canvas& canvas, int32_t width, int32_t height) {
+    canvas.width = std::max(width, 0);
+    canvas.height = std::max(height, 0);
+    uint64_t count = uint64_t(canvas.width) * uint64_t(canvas.height);
+    if (count > canvas.capacity()) {
+        canvas.replaceBlock(uint32_t(count));
+    }
+}
+
+namespace {
+
+struct AddOp {
+    static uint8_t apply(uint8_t d, uint8_t c) {
+        uint8_t s = uint8_t(d + c);
+        return s < d ? uint8_t(255) : s;
+    }
+};
+struct SubtractOp {
+    static uint8_t apply(uint8_t d, uint8_t c) {
+        uint8_t s = uint8_t(d - c);
+        return s > d ? uint8_t(0) : s;
+    }
+};
+struct MaxOp {
+    static uint8_t apply(uint8_t d, uint8_t c) { return c > d ? c : d; }
+};
+
+template <class Op>
+void fillBytes(uint8_t* p, size_t pixels, uint32_t colour) {
+    uint8_t pattern[16];
+    for (int i = 0; i < 16; ++i) {
+        pattern[i] = uint8_t(colour >> (8 * (i & 3)));
+    }
+    size_t chunks = pixels / 4;
+    for (size_t k = 0; k < chunks; ++k, p += 16) {
+        for (int i = 0; i < 16; ++i) {
+            p[i] = Op::apply(p[i], pattern[i]);
+        }
+    }
+    for (size_t k = 0; k < (pixels & 3) * 4; ++k) {
+        p[k] = Op::apply(p[k], pattern[k]);
+    }
+}
+
+template <class F>
+void fillWords(uint32_t* w, size_t pixels, F op) {
+    for (size_t i = 0; i < pixels; ++i) {
+        w[i] = op(w[i]);
+    }
+}
+
+}  // namespace
+
+void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
+    size_t n = canvas.pixelCount();
+    if (n == 0) {
+        return;
+    }
+    const uint32_t c = pixelWord(Rgb{r, g, b});
+    uint32_t* w = canvas.words();
+    switch (canvas.blendMode) {
+    case Add: fillBytes<AddOp>(canvas.bytes(), n, c); break;
+    case Subtract: fillBytes<SubtractOp>(canvas.bytes(), n, c); break;
+    case Max: fillBytes<MaxOp>(canvas.bytes(), n, c); break;
+    case Copy: fillWords(w, n, [c](uint32_t d) { return (d & 0xFF000000u) | c; }); break;
+    case Xor: fillWords(w, n, [c](uint32_t d) { return d ^ c; }); break;
+    case And: fillWords(w, n, [c](uint32_t d) { return d & (c | 0xFF000000u); }); break;
+    case Or: fillWords(w, n, [c](uint32_t d) { return d | c; }); break;
+    case Invert: fillWords(w, n, [](uint32_t d) { return d ^ 0x00FFFFFFu; }); break;
+    default: break;
+    }
+}
+
+void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
+    size_t n = canvas.pixelCount();
+    uint8_t* p = canvas.bytes();
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        p[0] = blendByte(canvas.blendMode, p[0], r);
+        p[1] = blendByte(canvas.blendMode, p[1], g);
+        p[2] = blendByte(canvas.blendMode, p[2], b);
+    }
+}
+
+void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue) {
+    const size_t n = canvas.pixelCount();
+    uint8_t* p = canvas.bytes();
+    const uint8_t mr = red ? 0xFF : 0;
+    const uint8_t mg = green ? 0xFF : 0;
+    const uint8_t mb = blue ? 0xFF : 0;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        uint8_t m = p[0] > p[1] ? p[0] : p[1];
+        m = m > p[2] ? m : p[2];
+        p[0] = m & mr;
+        p[1] = m & mg;
+        p[2] = m & mb;
+    }
+}
+
+void copyToHost(const Canvas& canvas, const HostBuffer& host) {
+    if (canvas.height == 0 || canvas.width == 0 || host.pixels == nullptr) {
+        return;
+    }
+    // Host rows may not overlap: a pitch below the canvas width would make
+    // one row overwrite the next, so nothing is written then.
+    if (host.pitch < canvas.width) {
+        return;
+    }
+    for (int32_t y = 0; y < canvas.height; ++y) {
+        const uint32_t* src = canvas.row(y);
+        uint32_t* dst = host.pixels + size_t(y) * size_t(host.pitch);
+        for (int32_t x = 0; x < canvas.width; ++x) {
+            // 0xSSBBGGRR -> 0x00RRGGBB
+            uint32_t v = src[x];
+            dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        }
+    }
+}
+
+}  // namespace glimmerdot

@@ -1,0 +1,210 @@
+// Drawing primitives. The sloped line is a Bresenham walk on an integer
+// error term; runs choose their blend loop once per run.
+#include "canvas/Primitives.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace glimmerdot {
+
+namespace {
+
+// Blends a colour into `count` consecutive pixels starting at p.
+template <class Op>
+void runWith(uint8_t* p, int64_t count, const Rgb& c, Op op) {
+    for (int64_t i = 0; i < count; ++i, p += 4) {
+        p[0] = op(p[0], c.red);
+        p[1] = op(p[1], c.green);
+        p[2] = op(p[2], c.blue);
+    }
+}
+
+void blendRun(uint32_t mode, uint8_t* p, int64_t count, const Rgb& c) {
+    switch (mode) {
+    case Add: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d + s > 255 ? 255 : d + s); }); break;
+    case Copy: runWith(p, count, c, [](uint8_t, uint8_t s) { return s; }); break;
+    case Xor: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); }); break;
+    case And: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d & s); }); break;
+    case Or: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d | s); }); break;
+    case Invert: runWith(p, count, c, [](uint8_t d, uint8_t) { return uint8_t(~d); }); break;
+    case Subtract: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d > s ? d - s : 0); }); break;
+    case Max: runWith(p, count, c, [](uint8_t d, uint8_t s) { return s > d ? s : d; }); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void plot(Canvas& canvas, int32_t x, int32_t y, const Rgb& colour) {
+#ifdef GLIMMERDOT_CHECKS
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
+        std::abort();
+    }
+#endif
+    blendPixel(canvas.blendMode, canvas.pixel(x, y), colour);
+}
+
+void verticalLine(Canvas& canvas, int32_t x, int32_t y0, int32_t y1, const Rgb& colour) {
+    if (x < 0 || x >= canvas.width) {
+        return;
+    }
+    int32_t top = y0 < y1 ? y0 : y1;
+    int32_t bottom = y0 < y1 ? y1 : y0;
+    if (top >= canvas.height || bottom < 0) {
+        return;
+    }
+    top = top < 0 ? 0 : top;
+    bottom = bottom > canvas.height - 1 ? canvas.height - 1 : bottom;
+    const uint32_t mode = canvas.blendMode;
+    for (int32_t y = top; y <= bottom; ++y) {
+        blendPixel(mode, canvas.pixel(x, y), colour);
+    }
+}
+
+void horizontalRun(Canvas& canvas, int32_t x0, int32_t x1, int32_t y, const Rgb& colour) {
+    if (y < 0 || y >= canvas.height) {
+        return;
+    }
+    int32_t left = x0 < x1 ? x0 : x1;
+    int32_t right = x0 < x1 ? x1 : x0;
+    if (left >= canvas.width || right < 0) {
+        return;
+    }
+    left = left < 0 ? 0 : left;
+    right = right > canvas.width - 1 ? canvas.width - 1 : right;
+    blendRun(canvas.blendMode, canvas.pixel(left, y), int64_t(right) - left + 1, colour);
+}
+
+void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
+    const int64_t dx = std::llabs(int64_t(x1) - x0);
+    const int64_t dy = std::llabs(int64_t(y1) - y0);
+    if (dx == 0) {
+        verticalLine(canvas, x0, y0, y1, colour);
+        return;
+    }
+    if (dy == 0) {
+        horizontalRun(canvas, x0, x1, y0, colour);
+        return;
+    }
+    // Sloped lines are not clipped by the primitive; an end point outside
+    // the canvas means a caller forgot to clamp, and nothing is drawn.
+    if (x0 < 0 || x1 < 0 || y0 < 0 || y1 < 0 || x0 >= canvas.width || x1 >= canvas.width ||
+        y0 >= canvas.height || y1 >= canvas.height) {
+        return;
+    }
+    const uint32_t mode = canvas.blendMode;
+    if (dx >= dy) {
+        // x-major, including the exact diagonal: walk left to right.
+        if (x0 > x1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int32_t stepY = y1 >= y0 ? 1 : -1;
+        int64_t e = dx / 2;
+        int32_t x = x0;
+        int32_t y = y0;
+        while (x != x1 || y != y1) {
+            blendPixel(mode, canvas.pixel(x, y), colour);
+            e += dy;
+            if (e >= dx) {
+                e -= dx;
+                y += stepY;
+            }
+            x += 1;
+        }
+        blendPixel(mode, canvas.pixel(x1, y1), colour);
+    } else {
+        // y-major: walk top to bottom.
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int32_t stepX = x0 < x1 ? 1 : -1;
+        int64_t e = dy / 2;
+        int32_t x = x0;
+        int32_t y = y0;
+        while (x != x1 || y != y1) {
+            blendPixel(mode, canvas.pixel(x, y), colour);
+            e += dx;
+            if (e >= dy) {
+                e -= dy;
+                x += stepX;
+            }
+            y += 1;
+        }
+        blendPixel(mode, canvas.pixel(x1, y1), colour);
+    }
+}
+
+void fillRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
+    if (x0 > x1) {
+        std::swap(x0, x1);
+    }
+    if (y0 > y1) {
+        std::swap(y0, y1);
+    }
+    if (x0 >= canvas.width || x1 < 0 || y0 >= canvas.height || y1 < 0) {
+        return;
+    }
+    x0 = x0 < 0 ? 0 : x0;
+    y0 = y0 < 0 ? 0 : y0;
+    x1 = x1 > canvas.width - 1 ? canvas.width - 1 : x1;
+    y1 = y1 > canvas.height - 1 ? canvas.height - 1 : y1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        blendRun(canvas.blendMode, canvas.pixel(x0, y), int64_t(x1) - x0 + 1, colour);
+    }
+}
+
+void frameRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
+    horizontalRun(canvas, x0, x1, y0, colour);
+    if (y1 == y0) {
+        return;
+    }
+    horizontalRun(canvas, x0, x1, y1, colour);
+    // The sides cover only the rows strictly between the two runs, so each
+    // corner is blended once.
+    int32_t first = 0;
+    int32_t last = -1;
+    if (int64_t(y0) + 1 < y1) {
+        first = y0 + 1;
+        last = y1 - 1;
+    } else if (int64_t(y1) + 1 < y0) {
+        first = y1 + 1;
+        last = y0 - 1;
+    } else {
+        return;
+    }
+    verticalLine(canvas, x0, first, last, colour);
+    verticalLine(canvas, x1, first, last, colour);
+}
+
+void fillCircle(Canvas& canvas, int32_t cx, int32_t cy, int32_t r, const Rgb& colour) {
+    // Spans of half-width floor(sqrt(r^2 - j^2)) above and below the centre
+    // row, then the centre row itself, so every pixel is blended once.
+    const int64_t rr = int64_t(r) * r;
+    for (int64_t j = 1; j <= r; ++j) {
+        const int64_t h = int64_t(std::sqrt(double(rr - j * j)));
+        const int64_t left = cx - h;
+        const int64_t right = cx + h;
+        const int64_t up = cy - j;
+        const int64_t down = cy + j;
+        auto span = [&](int64_t row) {
+            if (row < 0 || row >= canvas.height || left >= canvas.width || right < 0) {
+                return;
+            }
+            horizontalRun(canvas, int32_t(left < 0 ? 0 : left),
+                          int32_t(right >= canvas.width ? canvas.width - 1 : right), int32_t(row), colour);
+        };
+        span(up);
+        span(down);
+    }
+    const int64_t a = std::llabs(int64_t(r));
+    const int64_t left = cx - a;
+    const int64_t right = cx + a;
+    if (left < canvas.width && right >= 0) {
+        horizontalRun(canvas, int32_t(left < 0 ? 0 : left),
+                      int32_t(right >= canvas.width ? canvas.width - 1 : right), cy, colour);
+    }
+}
+
+}  // namespace glimmerdot

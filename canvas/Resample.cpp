@@ -1,0 +1,139 @@
+// Resampling and blit.
+#include "canvas/Resample.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace glimmerdot {
+
+void buildColumnMap(ColumnMap& map, int32_t sourceWidth, int32_t destinationWidth) {
+    if (map.columns.empty()) {
+        map.columns.resize(1024);
+    }
+    if (size_t(destinationWidth) > map.columns.size()) {
+        map.columns.resize(size_t(destinationWidth) * 2);
+    }
+    // x advances by SW / W per column, plus one whenever the remainder
+    // accumulated from half a step reaches W.
+    const int32_t q = sourceWidth / destinationWidth;
+    const int32_t rem = sourceWidth % destinationWidth;
+    int64_t e = rem / 2;
+    int32_t x = 0;
+    for (int32_t i = 0; i < destinationWidth; ++i) {
+        map.columns[size_t(i)] = x;
+        x += q;
+        e += rem;
+        if (e >= destinationWidth) {
+            x += 1;
+            e -= destinationWidth;
+        }
+    }
+}
+
+namespace {
+
+// The row DDA over raw blocks, shared by rescaleFrom and resize (which
+// rescales from a block it has just taken out of the canvas).
+void rescaleBlock(uint32_t* dst, int32_t w, int32_t h, const uint32_t* src, int32_t sw, int32_t sh,
+                  ColumnMap& map) {
+    if (w == 0 || h == 0 || sw == 0 || sh == 0) {
+        return;
+    }
+    buildColumnMap(map, sw, w);
+    const int32_t* columns = map.columns.data();
+    const int32_t q = sh / h;
+    const int32_t rem = sh % h;
+    int64_t e = rem / 2;
+    int32_t y = 0;
+    for (int32_t j = 0; j < h; ++j) {
+        const uint32_t* from = src + size_t(y) * size_t(sw);
+        uint32_t* to = dst + size_t(j) * size_t(w);
+        for (int32_t i = 0; i < w; ++i) {
+            to[i] = from[columns[i]];
+        }
+        y += q;
+        e += rem;
+        if (e >= h) {
+            y += 1;
+            e -= h;
+        }
+    }
+}
+
+}  // namespace
+
+void rescaleFrom(Canvas& destination, const Canvas& source, ColumnMap& map) {
+    rescaleBlock(destination.words(), destination.width, destination.height, source.words(), source.width,
+                 source.height, map);
+}
+
+void resize(Canvas& canvas, int32_t newWidth, int32_t newHeight, ColumnMap& map) {
+    newWidth = std::max(newWidth, 0);
+    newHeight = std::max(newHeight, 0);
+    if (newWidth == canvas.width && newHeight == canvas.height) {
+        return;
+    }
+    const uint64_t count = uint64_t(newWidth) * uint64_t(newHeight);
+    if (count > maxCanvasPixels) {
+        return;  // refused: the canvas keeps its size and picture
+    }
+    const bool hadBlock = canvas.capacity() != 0;
+    const int32_t oldWidth = canvas.width;
+    const int32_t oldHeight = canvas.height;
+    std::unique_ptr<uint32_t[]> oldBlock = canvas.replaceBlock(uint32_t(count));
+    canvas.width = newWidth;
+    canvas.height = newHeight;
+    if (hadBlock) {
+        // The old block is the source of the stretched picture.
+        rescaleBlock(canvas.words(), newWidth, newHeight, oldBlock.get(), oldWidth, oldHeight, map);
+    }
+}
+
+namespace {
+
+template <class Op>
+void blitRows(Canvas& dst, int32_t x, int32_t y, const Canvas& src, int32_t cx0, int32_t cx1, int32_t cy0,
+              int32_t cy1, Op op) {
+    for (int32_t r = cy0; r < cy1; ++r) {
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(src.row(r) + cx0);
+        uint8_t* d = dst.pixel(x + cx0, y + r);
+        for (int32_t c = cx0; c < cx1; ++c, s += 4, d += 4) {
+            d[0] = op(d[0], s[0]);
+            d[1] = op(d[1], s[1]);
+            d[2] = op(d[2], s[2]);
+        }
+    }
+}
+
+}  // namespace
+
+void blit(Canvas& destination, int32_t x, int32_t y, const Canvas& source) {
+    const int64_t dw = destination.width;
+    const int64_t dh = destination.height;
+    if (x >= dw || y >= dh) {
+        return;
+    }
+    if (int64_t(x) + source.width < 0 || int64_t(y) + source.height < 0) {
+        return;
+    }
+    const int32_t cx0 = x < 0 ? -x : 0;
+    const int32_t cy0 = y < 0 ? -y : 0;
+    const int32_t cx1 = int32_t(std::min<int64_t>(int64_t(x) + source.width, dw) - x);
+    const int32_t cy1 = int32_t(std::min<int64_t>(int64_t(y) + source.height, dh) - y);
+    if (cx0 >= cx1 || cy0 >= cy1) {
+        return;
+    }
+    switch (destination.blendMode) {
+    case Add: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return uint8_t(d + c > 255 ? 255 : d + c); }); break;
+    case Copy: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t, uint8_t c) { return c; }); break;
+    case Xor: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return uint8_t(d ^ c); }); break;
+    case And: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return uint8_t(d & c); }); break;
+    case Or: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return uint8_t(d | c); }); break;
+    case Invert: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t) { return uint8_t(~d); }); break;
+    case Subtract: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return uint8_t(d > c ? d - c : 0); }); break;
+    case Max: blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, [](uint8_t d, uint8_t c) { return c > d ? c : d; }); break;
+    default: break;
+    }
+}
+
+}  // namespace glimmerdot

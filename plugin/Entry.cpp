@@ -1,0 +1,51 @@
+// The exported entry of the plug-in module and the entry points the host
+// reaches through the descriptor.
+//
+// The process-wide state is this file's one static object, so its
+// construction at load (and with it the order of the first random draws)
+// does not depend on the order in which static objects of other files are
+// built.
+#include "plugin/Module.h"
+#include "plugin/Pipeline.h"
+#include "plugin/PluginState.h"
+
+using namespace glimmerdot;
+
+namespace {
+
+PluginState state;
+
+}  // namespace
+
+extern "C" {
+
+static void initialiseEntry() { initialise(state); }
+
+static int renderEntry(uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, const AudioFrame* audio) {
+    renderFrame(state, pixels, width, height, pitch, audio);
+    return 1;
+}
+
+// Entries 6 to 8: one function that ignores whatever it is given.
+static int idleEntry(...) { return 1; }
+
+// Only stores the position; the next frame hands it to the options panel.
+static int clickedEntry(int32_t x, int32_t y, ...) {
+    state.clickX = x;
+    state.clickY = y;
+    return 1;
+}
+
+static int receiveQueryEntry(HostQuery* query) {
+    state.hostQuery = query;
+    return 1;
+}
+
+static ModuleDescriptor descriptor = {
+    moduleVersion,   moduleName, moduleRequiredData, initialiseEntry, renderEntry,
+    idleEntry,       idleEntry,  idleEntry,          clickedEntry,    receiveQueryEntry,
+};
+
+__attribute__((visibility("default"))) ModuleDescriptor* QueryModule() { return &descriptor; }
+
+}  // extern "C"

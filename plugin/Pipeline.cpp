@@ -1,0 +1,229 @@
+// The stages of one frame, in their fixed order. Each stage that fills or
+// draws sets the screen's blend mode immediately before it does.
+#include "plugin/Pipeline.h"
+
+#include <cmath>
+
+#include "options/OptionsPanel.h"
+#include "scene/Director.h"
+#include "scene/Elements.h"
+#include "scene/Particles.h"
+#include "scene/TrackText.h"
+
+namespace glimmerdot {
+
+namespace {
+
+// Stage 2: the interval is taken only from increasing time stamps; the
+// difference is computed in 64 bits so that no pair of stamps overflows.
+void measureTime(PluginState& state, int32_t t) {
+    if (t > state.lastTimeStamp) {
+        state.frameInterval = double(int64_t(t) - int64_t(state.lastTimeStamp)) * 0.001;
+    }
+    state.elapsedTime += state.frameInterval;
+    state.lastTimeStamp = t;
+}
+
+// Stage 6: the hue phases and the figure exponent.
+void advanceAnimation(PluginState& state) {
+    state.figureHue += 0.0031;
+    if (state.figureHue > 1.0) {
+        state.figureHue -= 1.0;
+    }
+    stepBouncing(state.figureExponent);
+    state.ringHue += 0.0042;
+    if (state.ringHue > 1.0) {
+        state.ringHue -= 1.0;
+    }
+    state.barsHue -= 0.0039;
+    if (state.barsHue < 0.0) {
+        state.barsHue += 1.0;
+    }
+}
+
+// Stage 11: the effect of this frame and its share of the fade.
+void selectEffect(PluginState& state, FramePlan& plan) {
+    if (state.zoomFactor != 1.0 && state.effectKind == 4) {
+        state.effectKind = 0;
+    } else if (state.effectKind == 1) {
+        state.zoomFactor = 1.0;
+    }
+    switch (state.effectKind) {
+    case 1:
+        plan.rowShiftFrame = true;
+        plan.fadeAmount = uint8_t(plan.fadeAmount + 20);
+        break;
+    case 2:
+        plan.scatterFrame = true;
+        plan.fadeAmount = uint8_t(plan.fadeAmount + 20);
+        break;
+    case 3: plan.mosaicFrame = true; break;
+    case 4: plan.fadeAmount = uint8_t(plan.fadeAmount + 10); break;
+    default: plan.blurFrame = !state.slowMachine || state.zoomFactor == 1.0; break;
+    }
+    if (state.zoomFactor != 1.0 && state.screen.width < 540) {
+        plan.fadeAmount = uint8_t(plan.fadeAmount + 30 - state.screen.width / 18);
+    }
+}
+
+// Stage 12: the fade, smaller on slow machines while zooming.
+void fade(PluginState& state, FramePlan& plan) {
+    if (plan.fadeAmount == 0) {
+        return;
+    }
+    if (state.slowMachine && state.zoomFactor != 1.0) {
+        if (plan.scatterFrame) {
+            plan.fadeAmount = uint8_t(plan.fadeAmount / 4);
+        } else if (state.zoomFactor > 1.0) {
+            plan.fadeAmount = uint8_t(plan.fadeAmount * 3 / 5);
+        } else {
+            plan.fadeAmount = uint8_t(plan.fadeAmount / 2);
+        }
+    }
+    state.screen.blendMode = Subtract;
+    fill(state.screen, plan.fadeAmount, plan.fadeAmount, plan.fadeAmount);
+}
+
+// Stage 13: at most one whole-frame effect; each record is made on the
+// effect's first use and kept.
+void wholeFrameEffect(PluginState& state, const FramePlan& plan) {
+    if (plan.rowShiftFrame) {
+        if (!state.rowShift) {
+            state.rowShift.emplace();
+        }
+        shiftRows(state.screen, state.rowShift->shift);
+    } else if (plan.blurFrame) {
+        if (!state.blurFilter) {
+            state.blurFilter = std::make_unique<BlurFilter>();
+        }
+        blur(state.screen, *state.blurFilter);
+    } else if (plan.scatterFrame) {
+        if (!state.scatter) {
+            state.scatter = std::make_unique<Scatter>();
+        }
+        state.scatter->radius = (plan.loudBeat || plan.spectrumBeat || plan.energyBeat) ? 3 : 2;
+        scatter(state.screen, *state.scatter, state.random);
+    } else if (plan.mosaicFrame) {
+        if (!state.mosaic) {
+            state.mosaic.emplace();
+        }
+        // Blocks grow from 4 to 20 pixels as the score nears the threshold.
+        const int64_t remaining = plan.scoreRemaining;
+        state.mosaic->blockSize = (remaining >= 0 && remaining <= 64) ? uint32_t(20 - remaining / 4) : 4u;
+        mosaic(state.screen, state.mosaic->blockSize);
+    }
+}
+
+// Stage 18: the XOR colour passes a second time, or the monochrome tint.
+void closingColour(PluginState& state) {
+    if (!isBlack(state.xorColour)) {
+        state.screen.blendMode = Xor;
+        fill(state.screen, state.xorColour);
+        state.screen.blendMode = Subtract;
+        fill(state.screen, state.fadeStep);
+    } else if (state.colourEventKind == 3) {
+        tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue);
+    }
+}
+
+}  // namespace
+
+void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                 const AudioFrame* audioIn) {
+    static const AudioFrame silence{};
+    const AudioFrame& audio = audioIn != nullptr ? *audioIn : silence;
+    const bool hasPixels =
+        width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= maxCanvasPixels;
+
+    // 1. Frame start. The counter wraps instead of overflowing.
+    state.frameCounter = int32_t(uint32_t(state.frameCounter) + 1u);
+    const HostBuffer host{pixels, width, height, pitch};
+
+    // 2. Timing.
+    measureTime(state, audio.timeStamp);
+
+    // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
+    if (hasPixels) {
+        resize(state.screen, width, height, state.columnMap);
+        if (!isBlack(state.xorColour)) {
+            state.screen.blendMode = Xor;
+            fill(state.screen, state.xorColour);
+        }
+    }
+
+    FramePlan plan;
+
+    // 5. Waveform levels and beat flags.
+    const WaveLevels levels = analyseWaveform(state.waveform, audio.waveform[0], audio.waveform[1]);
+    const BeatFlags beats = detectBeats(state.beats, levels);
+    plan.energyBeat = beats.energyBeat;
+    plan.loudBeat = beats.loudBeat;
+
+    // 6. Animation values.
+    advanceAnimation(state);
+
+    // 7. Spectrum history and hits.
+    if (!state.spectrumHistory) {
+        state.spectrumHistory = std::make_unique<SpectrumHistory>(spectrumBins, spectrumFrames);
+    }
+    const SpectrumFlags hits = analyseSpectrum(*state.spectrumHistory, state.spectrumPeaks, audio.spectrum[0],
+                                               state.frameInterval, state.elapsedTime, state.spectrumBeatCount);
+    plan.spectrumHit = hits.spectrumHit;
+    plan.spectrumBeat = hits.spectrumBeat;
+
+    // 8. Beat score and scene change.  9. Scene settings.  10. Colour events.
+    scoreBeats(state, plan);
+    applyScene(state, plan);
+    if (plan.clearScreen && hasPixels) {
+        state.screen.blendMode = Copy;
+        fill(state.screen, 0, 0, 0);
+    }
+    applyColourEvent(state, plan, audio);
+
+    if (!hasPixels) {
+        return;
+    }
+
+    // 11. Effect selection.  12. Fade.  13. Whole-frame effect.  14. Zoom.
+    selectEffect(state, plan);
+    fade(state, plan);
+    wholeFrameEffect(state, plan);
+    if (state.zoomFactor != 1.0) {
+        if (state.slowMachine) {
+            warp(state.screen, state.zoomFactor);
+        } else {
+            zoom(state.screen, state.zoomFactor);
+        }
+    }
+
+    // 15. Figure and wave ring.
+    superellipseStage(state, plan);
+    waveRingStage(state, plan, audio);
+
+    // 16. A pending click goes to the options panel.
+    if (state.clickY >= 0) {
+        handleOptionsClick(state, state.clickX, state.clickY, state.screen);
+        state.clickX = -1;
+        state.clickY = -1;
+    }
+
+    // 17. Particles, spectrum trace, text oscillators, thumbnails, the
+    // intro language rule and the track text.
+    particleStage(state, plan);
+    spectrumTraceStage(state, plan, audio);
+    stepTextOscillators(state, plan);
+    thumbnailStage(state, plan);
+    applyIntroLanguage(state);
+    if (state.infoBlock || state.sceneKind == 8) {
+        trackTextStage(state);
+    }
+
+    // 18. Closing colour.  19. Options overlay.  20. Output.
+    closingColour(state);
+    if (state.optionsVisible) {
+        drawOptionsPanel(state, state.screen);
+    }
+    copyToHost(state.screen, host);
+}
+
+}  // namespace glimmerdot
