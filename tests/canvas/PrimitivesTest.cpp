@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "canvas/Primitives.h"
+
+namespace glimmerdot {
+namespace {
+
+using Pixel = std::pair<int, int>;
+using Counts = std::map<Pixel, int>;
+
+// Draws with Add and colour 1, so each pixel's red byte counts how often
+// it was blended.
+template <class Draw>
+Counts blended(int32_t w, int32_t h, Draw draw) {
+    Canvas c;
+    setSize(c, w, h);
+    c.blendMode = Add;
+    draw(c, Rgb{1, 0, 0});
+    Counts counts;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = c.pixel(x, y);
+            EXPECT_EQ(p[1], 0);
+            EXPECT_EQ(p[3], 0) << "spare byte touched";
+            if (p[0] != 0) {
+                counts[{x, y}] = p[0];
+            }
+        }
+    }
+    return counts;
+}
+
+Counts once(std::vector<Pixel> pixels) {
+    Counts c;
+    for (const Pixel& p : pixels) {
+        c[p] += 1;
+    }
+    return c;
+}
+
+TEST(Line, PixelLists) {
+    struct Case {
+        int x0, y0, x1, y1;
+        std::vector<Pixel> expected;
+    };
+    const std::vector<Case> cases = {
+        {5, 5, 5, 5, {{5, 5}}},
+        {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+        {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+        {0, 0, 5, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}},
+        {0, 0, 2, 4, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
+        {3, 0, 0, 3, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+        {2, 4, 0, 0, {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}},
+    };
+    for (const Case& k : cases) {
+        const Counts got = blended(8, 8, [&](Canvas& c, const Rgb& rgb) { line(c, k.x0, k.y0, k.x1, k.y1, rgb); });
+        EXPECT_EQ(got, once(k.expected)) << k.x0 << "," << k.y0 << " -> " << k.x1 << "," << k.y1;
+    }
+}
+
+TEST(Line, HorizontalAndVerticalAreClipped) {
+    Counts row2 = blended(640, 4, [](Canvas& c, const Rgb& rgb) { line(c, -10, 2, 1000, 2, rgb); });
+    EXPECT_EQ(row2.size(), 640u);
+    EXPECT_EQ(row2.begin()->first, Pixel(0, 2));
+    EXPECT_EQ(row2.rbegin()->first, Pixel(639, 2));
+    EXPECT_TRUE(blended(640, 4, [](Canvas& c, const Rgb& rgb) { line(c, -10, -1, 1000, -1, rgb); }).empty());
+    EXPECT_TRUE(blended(640, 4, [](Canvas& c, const Rgb& rgb) { line(c, -10, 4, 1000, 4, rgb); }).empty());
+    Counts column = blended(8, 40, [](Canvas& c, const Rgb& rgb) { verticalLine(c, 3, 50, -20, rgb); });
+    EXPECT_EQ(column.size(), 40u);
+    EXPECT_EQ(column.begin()->first, Pixel(3, 0));
+    EXPECT_EQ(column.rbegin()->first, Pixel(3, 39));
+    EXPECT_TRUE(blended(8, 40, [](Canvas& c, const Rgb& rgb) { verticalLine(c, 8, 0, 5, rgb); }).empty());
+}
+
+TEST(Line, SlopedLineOutsideTheCanvasDrawsNothing) {
+    EXPECT_TRUE(blended(8, 8, [](Canvas& c, const Rgb& rgb) { line(c, -3, -3, 20, 11, rgb); }).empty());
+}
+
+TEST(Rectangles, FillAndFrame) {
+    std::vector<Pixel> block;
+    for (int y = 2; y <= 5; ++y) {
+        for (int x = 2; x <= 5; ++x) {
+            block.push_back({x, y});
+        }
+    }
+    EXPECT_EQ(blended(8, 8, [](Canvas& c, const Rgb& rgb) { fillRect(c, 5, 5, 2, 2, rgb); }), once(block));
+    EXPECT_EQ(blended(8, 8, [](Canvas& c, const Rgb& rgb) { fillRect(c, 2, 2, 5, 5, rgb); }), once(block));
+    EXPECT_EQ(blended(8, 8, [](Canvas& c, const Rgb& rgb) { fillRect(c, -5, -5, 100, 100, rgb); }).size(), 64u);
+
+    const Counts twoRows = blended(8, 8, [](Canvas& c, const Rgb& rgb) { frameRect(c, 0, 0, 3, 1, rgb); });
+    EXPECT_EQ(twoRows, once({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    const Counts square = blended(8, 8, [](Canvas& c, const Rgb& rgb) { frameRect(c, 0, 0, 3, 3, rgb); });
+    EXPECT_EQ(square.size(), 12u);
+    for (const auto& [pixel, count] : square) {
+        EXPECT_EQ(count, 1) << pixel.first << "," << pixel.second;
+    }
+    // x0 = x1: the one side column is blended twice.
+    const Counts thin = blended(8, 8, [](Canvas& c, const Rgb& rgb) { frameRect(c, 2, 0, 2, 3, rgb); });
+    EXPECT_EQ(thin, (Counts{{{2, 0}, 1}, {{2, 1}, 2}, {{2, 2}, 2}, {{2, 3}, 1}}));
+}
+
+TEST(FillCircle, Discs) {
+    EXPECT_EQ(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 10, 10, 0, rgb); }), once({{10, 10}}));
+    EXPECT_EQ(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 10, 10, 1, rgb); }),
+              once({{10, 9}, {10, 11}, {9, 10}, {10, 10}, {11, 10}}));
+    EXPECT_EQ(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 10, 10, 2, rgb); }),
+              once({{9, 9}, {10, 9}, {11, 9}, {9, 11}, {10, 11}, {11, 11}, {10, 8}, {10, 12},
+                    {8, 10}, {9, 10}, {10, 10}, {11, 10}, {12, 10}}));
+    const Counts r3 = blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 10, 10, 3, rgb); });
+    EXPECT_EQ(r3.size(), 29u);
+    // Off-canvas and partly outside discs are clipped, never fault.
+    EXPECT_TRUE(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, -50, 5, 10, rgb); }).empty());
+    EXPECT_EQ(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 0, 0, 1, rgb); }),
+              once({{0, 1}, {0, 0}, {1, 0}}));
+}
+
+TEST(Primitives, XorTwiceRestoresAndClampWorks) {
+    Canvas c;
+    setSize(c, 16, 16);
+    for (size_t i = 0; i < c.pixelCount(); ++i) {
+        c.words()[i] = uint32_t(i * 2654435761u);
+    }
+    const std::vector<uint32_t> before(c.words(), c.words() + c.pixelCount());
+    c.blendMode = Xor;
+    const Rgb colour{0x81, 0x42, 0x24};
+    for (int pass = 0; pass < 2; ++pass) {
+        line(c, 1, 2, 14, 9, colour);
+        fillRect(c, 3, 3, 7, 12, colour);
+        frameRect(c, 0, 0, 15, 15, colour);
+        fillCircle(c, 8, 8, 6, colour);
+        plot(c, 4, 4, colour);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(c.words(), c.words() + c.pixelCount()), before);
+    EXPECT_EQ(clamp(5, 0, 3), 3);
+    EXPECT_EQ(clamp(-1, 0, 3), 0);
+    EXPECT_EQ(clamp(2, 0, 3), 2);
+}
+
+}  // namespace
+}  // namespace glimmerdot

@@ -1,0 +1,71 @@
+// A fixed, seeded script of frames for whole-run checks: a synthetic song
+// (kicks, snares, hats, a bass line, rests and a loud passage), clicks that
+// open the options panel and change settings, and a host query object.
+//
+// Everything is computed in integers, so the frames are the same on every
+// compiler and platform; the native regression test and the Windows test
+// host drive the plug-in through exactly the same calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugin/Module.h"
+
+namespace glimmerdot {
+
+constexpr int32_t scriptWidth = 320;
+constexpr int32_t scriptHeight = 240;
+constexpr int32_t scriptPitch = scriptWidth + 8;  // the host's row padding
+constexpr int32_t scriptFps = 30;
+constexpr int32_t scriptFrames = 6000;
+
+// The audio of frame n (time stamp, 256 samples per channel, spectrum).
+void scriptAudio(int32_t n, AudioFrame& audio);
+
+// What the script does before rendering frame n.
+struct ScriptEvent {
+    enum Kind { Click, Initialise } kind = Click;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+std::vector<ScriptEvent> scriptEventsBefore(int32_t n);
+
+// Answers the track lookups as a player would; counts the strings it hands
+// out and gets back.
+class ScriptQuery : public HostQuery {
+public:
+    bool getInt(const char* key, int32_t* value) override;
+    const char* getString(const char* key) override;
+    void freeString(const char* text) override;
+
+    int32_t position = 0;  // milliseconds, set per frame by the driver
+    int32_t stringsOut = 0;
+    int32_t stringsBack = 0;
+};
+
+// The entry points as a host reaches them.
+struct PluginCalls {
+    std::function<void()> initialise;
+    std::function<void(uint32_t*, int32_t, int32_t, int32_t, const AudioFrame*)> render;
+    std::function<void(int32_t, int32_t)> clicked;
+    std::function<void(HostQuery*)> receiveQuery;
+};
+
+PluginCalls callsFromDescriptor(const ModuleDescriptor& descriptor);
+
+// FNV-1a over the frame's visible pixels, row by row.
+uint64_t hashFrame(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+
+// Runs frames 0 .. frames - 1 of the script: initialise, receiveQuery, then
+// per frame its events and one render into a padded buffer. Calls
+// `onFrame` after every render with the frame index, its hash and pixels.
+// Returns false when a render wrote into the padding.
+bool runFrameScript(const PluginCalls& calls, int32_t frames,
+                    const std::function<void(int32_t, uint64_t, const uint32_t*)>& onFrame);
+
+std::string hashText(uint64_t hash);
+
+}  // namespace glimmerdot
