@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace glimmerdot {
 
 std::unique_ptr<uint32_t[]> Canvas::replaceBlock(uint32_t count) {
@@ -71,6 +75,37 @@ void fillWords(uint32_t* w, size_t pixels, F op) {
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time; the colour vector holds 0 in every spare byte,
+// which each operation below leaves unchanged (And and Copy use masks).
+template <class Op>
+size_t fillVectors(uint32_t* w, size_t pixels, Op op) {
+    const size_t blocks = pixels / 4;
+    for (size_t k = 0; k < blocks; ++k) {
+        __m128i* p = reinterpret_cast<__m128i*>(w + 4 * k);
+        _mm_storeu_si128(p, op(_mm_loadu_si128(p)));
+    }
+    return blocks * 4;
+}
+
+// Returns how many pixels the vector loop did; the rest go the byte way.
+size_t fillFast(uint32_t mode, uint32_t* w, size_t n, uint32_t c) {
+    const __m128i colour = _mm_set1_epi32(int32_t(c));
+    const __m128i spare = _mm_set1_epi32(int32_t(0xFF000000u));
+    switch (mode) {
+    case Add: return fillVectors(w, n, [&](__m128i d) { return _mm_adds_epu8(d, colour); });
+    case Copy: return fillVectors(w, n, [&](__m128i d) { return _mm_or_si128(_mm_and_si128(d, spare), colour); });
+    case Xor: return fillVectors(w, n, [&](__m128i d) { return _mm_xor_si128(d, colour); });
+    case And: return fillVectors(w, n, [&](__m128i d) { return _mm_and_si128(d, _mm_or_si128(colour, spare)); });
+    case Or: return fillVectors(w, n, [&](__m128i d) { return _mm_or_si128(d, colour); });
+    case Invert: return fillVectors(w, n, [&](__m128i d) { return _mm_xor_si128(d, _mm_set1_epi32(0x00FFFFFF)); });
+    case Subtract: return fillVectors(w, n, [&](__m128i d) { return _mm_subs_epu8(d, colour); });
+    case Max: return fillVectors(w, n, [&](__m128i d) { return _mm_max_epu8(d, colour); });
+    default: return n;
+    }
+}
+#endif
+
 }  // namespace
 
 void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
@@ -80,10 +115,18 @@ void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
     }
     const uint32_t c = pixelWord(Rgb{r, g, b});
     uint32_t* w = canvas.words();
+#if defined(__SSE2__)
+    const size_t done = fillFast(canvas.blendMode, w, n, c);
+    w += done;
+    n -= done;
+    if (n == 0) {
+        return;
+    }
+#endif
     switch (canvas.blendMode) {
-    case Add: fillBytes<AddOp>(canvas.bytes(), n, c); break;
-    case Subtract: fillBytes<SubtractOp>(canvas.bytes(), n, c); break;
-    case Max: fillBytes<MaxOp>(canvas.bytes(), n, c); break;
+    case Add: fillBytes<AddOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
+    case Subtract: fillBytes<SubtractOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
+    case Max: fillBytes<MaxOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
     case Copy: fillWords(w, n, [c](uint32_t d) { return (d & 0xFF000000u) | c; }); break;
     case Xor: fillWords(w, n, [c](uint32_t d) { return d ^ c; }); break;
     case And: fillWords(w, n, [c](uint32_t d) { return d & (c | 0xFF000000u); }); break;
@@ -127,10 +170,14 @@ void copyToHost(const Canvas& canvas, const HostBuffer& host) {
     if (host.pitch < canvas.width) {
         return;
     }
-    for (int32_t y = 0; y < canvas.height; ++y) {
+    // Locals, so that writes to the host words cannot alias the sizes.
+    const int32_t width = canvas.width;
+    const int32_t height = canvas.height;
+    const size_t pitch = size_t(host.pitch);
+    for (int32_t y = 0; y < height; ++y) {
         const uint32_t* src = canvas.row(y);
-        uint32_t* dst = host.pixels + size_t(y) * size_t(host.pitch);
-        for (int32_t x = 0; x < canvas.width; ++x) {
+        uint32_t* dst = host.pixels + size_t(y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
             // 0xSSBBGGRR -> 0x00RRGGBB
             uint32_t v = src[x];
             dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
