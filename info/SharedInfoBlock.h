@@ -1,23 +1,44 @@
 // Reader of the host's shared track information block (1317 bytes) and
-// its event. The platform layer behind it maps the named block.
+// its event. The platform layer behind it (info/SharedMemory.h) maps the
+// named block.
+//
+// Layout of the block (little-endian):
+//   0    word the reader sets to 1316 when it opens the block
+//   8    total time in milliseconds, unsigned
+//   12   elapsed time in milliseconds, unsigned
+//   16   first text line, zero-terminated (256 bytes)
+//   272  second text line, zero-terminated, up to the end of the block
+// The host may rewrite the block at any time, so no read trusts its
+// terminators: every copy is bounded by the line size and the block's end.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "info/SharedMemory.h"
 
 namespace glimmerdot {
 
 constexpr uint32_t sharedBlockSize = 1317;
 constexpr uint32_t trackLineSize = 512;  // 511 characters and a zero
 
+// The names every reader made without names opens. They are the host's;
+// only tests point them at objects of their own, so that runs beside each
+// other never share a block.
+SharedMemoryNames readerNames();
+void setReaderNames(const SharedMemoryNames& names);
+
 class SharedInfoBlock {
 public:
     SharedInfoBlock();
+    explicit SharedInfoBlock(const SharedMemoryNames& names);
     virtual ~SharedInfoBlock();
     SharedInfoBlock(const SharedInfoBlock&) = delete;
     SharedInfoBlock& operator=(const SharedInfoBlock&) = delete;
 
     // Acquires the mapping, the view and the event, and announces the
-    // reader by writing 1316 at offset 0. Releases a previous open first.
+    // reader by writing 1316 at offset 0. Releases a previous open first;
+    // a failed open leaves nothing held.
     bool open();
     bool readFirstLine(char* destination) const;   // 512 bytes
     bool readSecondLine(char* destination) const;  // 512 bytes
@@ -28,9 +49,11 @@ public:
 private:
     void release();
 
-    void* mapping_ = nullptr;
+    std::string blockName_;
+    std::string eventName_;
+    SharedHandle mapping_;
     void* view_ = nullptr;
-    void* event_ = nullptr;
+    SharedHandle event_;
     uint8_t* data_ = nullptr;
 };
 

@@ -1,11 +1,185 @@
-// Placeholder panel: a click opens and the next closes it.
+// The options panel: the clicks on its rows and its drawing over the
+// finished picture.
+//
+// The panel is drawn into the screen itself, so the next frame starts from
+// the picture with the panel in it: while it stays open the shade drains
+// the red and green away a little more every frame. The highlight band of
+// a clicked row is likewise inverted once, in the picture, and washed out
+// by the following fades and zooms.
 #include "options/OptionsPanel.h"
 
+#include <cmath>
+#include <memory>
+
+#include "canvas/Primitives.h"
+#include "info/SharedInfoBlock.h"
+#include "options/PanelText.h"
 #include "plugin/PluginState.h"
+#include "text/Layout.h"
 
 namespace glimmerdot {
 
-void handleOptionsClick(PluginState& state, int32_t, int32_t, Canvas&) { state.optionsVisible = !state.optionsVisible; }
-void drawOptionsPanel(PluginState&, Canvas&) {}
+namespace {
+
+constexpr uint64_t panelRows = 12;
+constexpr double textSpacing = 0.4;
+
+enum PanelRow : uint64_t {
+    machineSpeedRow = 3,
+    trackInfoRow = 4,
+    languageRow = 5,
+    movementRow = 6,
+    visualFxRow = 7,
+    zoomSpeedRow = 8,
+    zoomDirectionRow = 9,
+};
+
+// trunc toward zero, saturated to the 32-bit range; NaN gives 0.
+int32_t truncToInt(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (v <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return int32_t(v);
+}
+
+// Inverts the band of the row: rows floor(row * H / 12) to
+// floor((row + 1) * H / 12), both inclusive. row <= 9 here.
+void highlight(PluginState& state, Canvas& canvas, uint64_t row) {
+    const uint64_t h = uint64_t(canvas.height);
+    canvas.blendMode = Invert;
+    fillRect(canvas, 0, int32_t(row * h / panelRows), canvas.width - 1, int32_t((row + 1) * h / panelRows),
+             state.highlightColour);
+}
+
+// Track Info on means a reader is present; one that cannot open is dropped.
+void toggleTrackInfo(PluginState& state) {
+    if (state.infoBlock) {
+        state.infoBlock.reset();
+        return;
+    }
+    state.infoBlock = std::make_unique<SharedInfoBlock>();
+    if (!state.infoBlock->open()) {
+        state.infoBlock.reset();
+    }
+}
+
+}  // namespace
+
+uint64_t panelRow(int32_t y, int32_t height) { return uint64_t(uint32_t(y)) * panelRows / uint64_t(height); }
+
+double zoomSpeedFromClick(int32_t x, int32_t width) {
+    const uint32_t ux = uint32_t(x);
+    if (ux < uint32_t(width) / 2) {
+        return 0.0;
+    }
+    const double f = double(ux) / double(width);
+    if (!std::isfinite(f) || f <= sliderLeft) {
+        return 0.0;
+    }
+    if (f >= sliderRight) {
+        return 1.0;
+    }
+    return (f - sliderLeft) / (sliderRight - sliderLeft);
+}
+
+void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas) {
+    if (canvas.width <= 0 || canvas.height <= 0 || y < 0) {
+        return;
+    }
+    // The click that opens the panel does nothing else.
+    if (!state.optionsVisible) {
+        state.optionsVisible = true;
+        return;
+    }
+    const uint64_t row = panelRow(y, canvas.height);
+    switch (row) {
+    case machineSpeedRow: state.slowMachine = !state.slowMachine; break;
+    case trackInfoRow: toggleTrackInfo(state); break;
+    case languageRow:
+        if (!state.infoBlock) {
+            state.optionsVisible = false;
+            return;
+        }
+        state.latinText = !state.latinText;
+        break;
+    case movementRow:
+        if (!state.infoBlock) {
+            state.optionsVisible = false;
+            return;
+        }
+        state.moveText = !state.moveText;
+        break;
+    case visualFxRow: state.visualFx = !state.visualFx; break;
+    case zoomSpeedRow:
+        if (state.visualFx) {
+            state.optionsVisible = false;
+            return;
+        }
+        // The slider: no highlight, and the panel stays open.
+        state.zoomSpeed = zoomSpeedFromClick(x, canvas.width);
+        return;
+    case zoomDirectionRow:
+        if (state.visualFx || !(state.zoomSpeed > 0.0)) {
+            state.optionsVisible = false;
+            return;
+        }
+        state.zoomForward = !state.zoomForward;
+        break;
+    default:
+        // Rows 0 to 2, 10, 11 and anything at or below the bottom edge.
+        state.optionsVisible = false;
+        return;
+    }
+    highlight(state, canvas, row);
+}
+
+void drawPanelStrokes(Canvas& canvas, const StrokeList& strokes, const Rgb& colour) {
+    const int32_t w = canvas.width;
+    const int32_t h = canvas.height;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const size_t ends = strokes.x.size() < strokes.y.size() ? strokes.x.size() : strokes.y.size();
+    for (size_t k = 0; k + 1 < ends; k += 2) {
+        // (clamp(trunc(W * x), 0, W - 1), clamp(trunc(H * y), 0, H - 1))
+        line(canvas, clamp(truncToInt(w * strokes.x[k]), 0, w - 1), clamp(truncToInt(h * strokes.y[k]), 0, h - 1),
+             clamp(truncToInt(w * strokes.x[k + 1]), 0, w - 1),
+             clamp(truncToInt(h * strokes.y[k + 1]), 0, h - 1), colour);
+    }
+}
+
+void drawOptionsPanel(PluginState& state, Canvas& canvas) {
+    composePanelText(state, state.textBuffer);
+    const int32_t w = canvas.width;
+    const int32_t h = canvas.height;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // The whole picture loses 51 of red and green.
+    canvas.blendMode = Subtract;
+    fillRect(canvas, 0, 0, w - 1, h - 1, state.panelShade);
+    StrokeList strokes;
+    layoutLatinText(state.textBuffer, textSpacing, strokes);
+    canvas.blendMode = Copy;
+    drawPanelStrokes(canvas, strokes, panelTextColour);
+    if (!state.visualFx) {
+        // The outline at every speed; at speed 0 the fill is the one column
+        // at its left edge. v = (0.96 - 0.6) * zoomSpeed + 0.6.
+        const double v = (sliderRight - sliderLeft) * state.zoomSpeed + sliderLeft;
+        const int32_t left = truncToInt(sliderLeft * w);
+        const int32_t top = truncToInt(sliderTop * h);
+        const int32_t bottom = truncToInt(sliderBottom * h);
+        canvas.blendMode = Copy;
+        frameRect(canvas, left, top, truncToInt(sliderRight * w), bottom, panelTextColour);
+        canvas.blendMode = Copy;
+        fillRect(canvas, left, top, truncToInt(v * w), bottom, panelTextColour);
+    }
+}
 
 }  // namespace glimmerdot

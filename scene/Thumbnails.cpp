@@ -1,9 +1,53 @@
-// Placeholder until this scene element is written.
+// Feedback thumbnails: a half-size copy of the screen pasted back onto it
+// several times, evenly spaced on an ellipse around the centre, keeping
+// the lighter of the two pictures in every byte.
+//
+// The copy is taken once, before the first paste, so this frame's copies
+// do not contain each other; because the screen is carried over, each
+// frame's copies contain those of the frames before and build a receding
+// tunnel. The ring turns by one table entry a frame, five on energy beats.
+#include <cstdint>
+
+#include "canvas/Resample.h"
 #include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
 
-void thumbnailStage(PluginState&, const FramePlan&) {}
+namespace {
+
+constexpr uint32_t quietTurn = 1;
+constexpr uint32_t beatTurn = 5;
+
+}  // namespace
+
+void thumbnailStage(PluginState& state, const FramePlan& plan) {
+    if (!plan.drawThumbnails) {
+        return;
+    }
+    Canvas& screen = state.screen;
+    Canvas& copy = state.thumbnailCanvas;
+    const int32_t w = screen.width;
+    const int32_t h = screen.height;
+    setSize(copy, w / 2, h / 2);
+    rescaleFrom(copy, screen, state.columnMap);
+
+    const CircleTable& table = state.circleTable;
+    const uint32_t n = uint32_t(table.count);
+    state.thumbnailAngle = (state.thumbnailAngle + (plan.energyBeat ? beatTurn : quietTurn)) % n;
+
+    const int32_t count = state.thumbnailCount;
+    for (int32_t i = 0; i < count; ++i) {
+        // Offsets floor(i * n / c): for c = 3 they are 0, 66 and 133.
+        const uint32_t a = (uint32_t(i) * n / uint32_t(count) + state.thumbnailAngle) % n;
+        // The top-left corner lies on the ellipse around (W/4, H/4) with
+        // half-axes W/4 and H/4, so x <= floor(W/2), y <= floor(H/2) and
+        // every copy lies inside the screen.
+        const int32_t x = int32_t(((table.cosines[a] + 1) * 0.25) * w);
+        const int32_t y = int32_t(((table.sines[a] + 1) * 0.25) * h);
+        screen.blendMode = Max;
+        blit(screen, x, y, copy);
+    }
+}
 
 }  // namespace glimmerdot

@@ -1,9 +1,98 @@
-// Track text display.
+// Track text display: the step of the eight corner oscillators and the
+// track text drawn over the picture in grey strokes.
+//
+// The text block is laid out afresh every frame in the unit square (x to
+// the right, y downward) and mapped onto the screen either still, into the
+// middle 80 % of the screen, or moving, onto the quadrilateral of four
+// corners that each wander inside their own quarter of the screen.
 #include "scene/TrackText.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "canvas/Primitives.h"
+#include "info/TrackInfo.h"
 #include "plugin/PluginState.h"
+#include "scene/Oscillators.h"
+#include "text/Layout.h"
+#include "text/Transliterate.h"
 
 namespace glimmerdot {
+
+// The corners of the moving block and the drawing of a stroke list, kept
+// apart from the stage so that they can be checked with strokes made by hand.
+void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width, int32_t height,
+                 int32_t corners[8]);
+void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
+
+namespace {
+
+constexpr Rgb trackGrey{128, 128, 128};
+constexpr double textSpacing = 0.4;
+constexpr int32_t introScene = 8;
+
+// trunc toward zero, saturated to the 32-bit range; NaN gives 0. The
+// conversion is thus defined for every double.
+int32_t truncToInt(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (v <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return int32_t(v);
+}
+
+// A screen coordinate: trunc, then clamped into 0 .. size - 1.
+int32_t pixelAt(double v, int32_t size) { return clamp(truncToInt(v), 0, size - 1); }
+
+}  // namespace
+
+void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width, int32_t height,
+                 int32_t corners[8]) {
+    // Oscillator 2c is the x and 2c + 1 the y of corner c.
+    for (size_t i = 0; i < 8; ++i) {
+        corners[i] = truncToInt(double(i % 2 == 0 ? width : height) * oscillators[i].value);
+    }
+}
+
+void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]) {
+    const int32_t w = canvas.width;
+    const int32_t h = canvas.height;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // Corners 0 to 3 are top left A, top right B, bottom right C and bottom
+    // left D of the text block.
+    const double ax = corners[0], ay = corners[1];
+    const double bx = corners[2], by = corners[3];
+    const double cx = corners[4], cy = corners[5];
+    const double dx = corners[6], dy = corners[7];
+    const size_t ends = strokes.x.size() < strokes.y.size() ? strokes.x.size() : strokes.y.size();
+    int32_t px[2] = {};
+    int32_t py[2] = {};
+    for (size_t k = 0; k + 1 < ends; k += 2) {
+        for (size_t e = 0; e < 2; ++e) {
+            const double x = strokes.x[k + e];
+            const double y = strokes.y[k + e];
+            if (moveText) {
+                // Bilinear: (1 - y) * ((1 - x) * A + x * B) + y * ((1 - x) * D + x * C).
+                px[e] = pixelAt((1.0 - y) * ((1.0 - x) * ax + x * bx) + y * ((1.0 - x) * dx + x * cx), w);
+                py[e] = pixelAt((1.0 - y) * ((1.0 - x) * ay + x * by) + y * ((1.0 - x) * dy + x * cy), h);
+            } else {
+                // A 10 % margin on every side; the clamp only guards strokes
+                // outside the unit square.
+                px[e] = pixelAt((x * 0.8 + 0.1) * w, w);
+                py[e] = pixelAt((y * 0.8 + 0.1) * h, h);
+            }
+        }
+        line(canvas, px[0], py[0], px[1], py[1], trackGrey);
+    }
+}
 
 void stepTextOscillators(PluginState& state, const FramePlan& plan) {
     const double rate = plan.spectrumHit ? 8.0 : 1.0;
@@ -12,6 +101,30 @@ void stepTextOscillators(PluginState& state, const FramePlan& plan) {
     }
 }
 
-void trackTextStage(PluginState&) {}
+void trackTextStage(PluginState& state) {
+    if (state.sceneKind != introScene && !state.infoBlock) {
+        return;
+    }
+    composeTrackText(state.textBuffer, state.infoBlock.get(), state.hostQuery, state.makerAddress);
+    Canvas& screen = state.screen;
+    if (screen.width <= 0 || screen.height <= 0) {
+        return;
+    }
+    StrokeList strokes;
+    if (state.latinText) {
+        layoutLatinText(state.textBuffer, textSpacing, strokes);
+    } else {
+        GlyphCodeList codes;
+        transliterate(state.textBuffer, codes);
+        layoutKanaText(codes, textSpacing, strokes);
+    }
+    int32_t corners[8];
+    textCorners(state.textOscillators, screen.width, screen.height, corners);
+    // Darken a little first, so that the text and its trails stand out.
+    screen.blendMode = Subtract;
+    fill(screen, state.fadeStep);
+    screen.blendMode = Add;
+    drawTrackStrokes(screen, strokes, state.moveText, corners);
+}
 
 }  // namespace glimmerdot

@@ -1,9 +1,80 @@
-// Placeholder until this scene element is written.
+// The wave ring: a polar oscilloscope of the second waveform channel.
+//
+// The 256 samples lie around the centre of the screen, each at a distance
+// given by its value (full negative swing at the centre, silence halfway to
+// the edge, full positive swing next to it), and every point is joined to
+// the next two, closing the ring. Sample k sits at ring position
+// (k + frameCounter) mod 256, so the ring turns one position per frame.
+// The 256 positions share the 200 directions of the circle table; where
+// two neighbouring positions fall on one direction the ring shows a short
+// radial stroke.
+#include <cstdint>
+
+#include "canvas/Primitives.h"
 #include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
 
-void waveRingStage(PluginState&, const FramePlan&, const AudioFrame&) {}
+namespace {
+
+constexpr uint32_t ringPoints = 256;
+
+// trunc(size * f) for a fraction 0 < f < 1, clamped into [0, size - 1] on
+// the double, so that no value can be out of range for the conversion.
+// The ring's geometry keeps f strictly inside (0, 1), so the clamp is a
+// guard only and never changes a point.
+int32_t toPixel(double fraction, int32_t size) {
+    const double v = double(size) * fraction;
+    if (!(v >= 1.0)) {
+        return 0;
+    }
+    if (v >= double(size)) {
+        return size - 1;
+    }
+    return int32_t(v);
+}
+
+}  // namespace
+
+void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio) {
+    if (!plan.drawWaveRing) {
+        return;
+    }
+    Canvas& screen = state.screen;
+    const int32_t w = screen.width;
+    const int32_t h = screen.height;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const CircleTable& table = state.circleTable;
+    const uint32_t entries = uint32_t(table.count);
+
+    // The counter is taken as unsigned: it wraps at 2^32, a multiple of
+    // 256, so the rotation carries on smoothly through the wrap.
+    const uint32_t turn = uint32_t(state.frameCounter);
+    int32_t xs[ringPoints];
+    int32_t ys[ringPoints];
+    for (uint32_t k = 0; k < ringPoints; ++k) {
+        // v = (s + 32768) / 65536, in [0, 65535/65536], so |v cos| < 1 and
+        // every point lies strictly inside the screen.
+        const double v = (int32_t(audio.waveform[1][k]) + 32768) * (1.0 / 65536);
+        const uint32_t position = (k + turn) % ringPoints;
+        const uint32_t a = position * entries / ringPoints;  // floor(m * 200 / 256)
+        const double x = (v * table.cosines[a] + 1) / 2;
+        const double y = (v * table.sines[a] + 1) / 2;
+        xs[k] = toPixel(x, w);
+        ys[k] = toPixel(y, h);
+    }
+
+    const Rgb colour = hueColour(state.ringHue, plan.spectrumBeat ? 2.0 : 0.2);
+    screen.blendMode = Add;
+    for (uint32_t k = 0; k < ringPoints; ++k) {
+        const uint32_t next = (k + 1) % ringPoints;
+        const uint32_t second = (k + 2) % ringPoints;
+        line(screen, xs[k], ys[k], xs[next], ys[next], colour);
+        line(screen, xs[k], ys[k], xs[second], ys[second], colour);
+    }
+}
 
 }  // namespace glimmerdot
