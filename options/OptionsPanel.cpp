@@ -161,9 +161,11 @@ void drawOptionsPanel(PluginState& state, Canvas& canvas) {
     if (w <= 0 || h <= 0) {
         return;
     }
-    // The whole picture loses 51 of red and green.
+    // The whole picture loses 51 of red and green. A fill of the whole
+    // canvas blends exactly the pixels of fillRect(0, 0, W - 1, H - 1),
+    // through the canvas's fast whole-block path.
     canvas.blendMode = Subtract;
-    fillRect(canvas, 0, 0, w - 1, h - 1, state.panelShade);
+    fill(canvas, state.panelShade);
     StrokeList strokes;
     layoutLatinText(state.textBuffer, textSpacing, strokes);
     canvas.blendMode = Copy;

@@ -181,6 +181,9 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     applyColourEvent(state, plan, audio);
 
     if (!hasPixels) {
+        // Of stage 17 only the intro language rule is state, not drawing;
+        // it keeps the language in step with the counter.
+        applyIntroLanguage(state);
         return;
     }
 

@@ -27,8 +27,8 @@ constexpr auto latinSource = std::to_array<GlyphSource>({
     {'"', "10-11 30-31"},
     {'#', "10-14 30-34 01-41 03-43"},
     {'$', "41-01 01-43 43-03 20-24"},
-    {'%', "40-04 00-10 10-01 01-00 44-34 34-43 43-44"},
-    {'&', "44-11 11-20 20-31 31-03 03-14 14-42"},
+    {'%', "40-04 00-10 10-11 11-01 01-00 33-43 43-44 44-34 34-33"},
+    {'&', "44-11 11-20 20-31 31-04 04-42"},
     {'\'', "20-21"},
     {'(', "30-11 11-13 13-34"},
     {')', "10-31 31-33 33-14"},
@@ -95,7 +95,7 @@ constexpr auto latinSource = std::to_array<GlyphSource>({
     {'f', "14-10 10-30 01-31"},
     {'g', "41-01 01-03 03-43 41-44 44-04"},
     {'h', "00-04 02-42 42-44"},
-    {'i', "20-21 12-22 22-24"},
+    {'i', "20-21 22-24"},
     {'j', "30-31 32-34 34-04"},
     {'k', "00-04 41-03 22-44"},
     {'l', "10-20 20-24 24-34"},
@@ -130,6 +130,7 @@ consteval bool keysRunFromExclamationToTilde() {
 static_assert(keysRunFromExclamationToTilde(), "one Latin glyph per code 33 to 126, in code order");
 
 constexpr size_t latinSegmentTotal = glyphsource::totalSegments(latinSource);
+static_assert(latinSegmentTotal == 312, "the Latin table holds 312 segments");
 constexpr auto latinSegments = glyphsource::packSegments<latinSegmentTotal>(latinSource, latinGridLast);
 constexpr auto latinGlyphs = glyphsource::makeGlyphs(latinSource, latinSegments.data(), false);
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "text/StrokeFont.h"
-#include "text/Transliterate.h"
 
 namespace glimmerdot {
 
@@ -65,7 +64,5 @@ void layoutKanaText(const GlyphCodeList& codes, double spacing, StrokeList& stro
             drawGlyphCode(code, strokes, x, w, y, h);
         });
 }
-
-void transliterate(const char*, GlyphCodeList&) {}
 
 }  // namespace glimmerdot

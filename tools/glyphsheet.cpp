@@ -139,7 +139,7 @@ GlyphCodeList kanaChart() {
 
 int run(const std::string& path) {
     Canvas canvas;
-    setSize(canvas, 1400, 2300);
+    setSize(canvas, 1400, 2400);
     canvas.blendMode = Copy;
     fill(canvas, 0, 0, 0);
 

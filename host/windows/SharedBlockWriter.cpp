@@ -2,17 +2,19 @@
 // track information, in a process of its own.
 //
 // It creates "SoniqueInformation" (1317 bytes, backed by the paging file)
-// and "SoniqueInformationEvent" with the same Win32 calls the player uses,
-// writes two text lines and two times, signals the event, then runs the
-// given command (normally glimmerdot-host --no-query) while it holds both
-// objects, so that the plug-in in the child opens this very block. After
-// the child has ended it checks that the plug-in announced itself (the word
-// 1316 at offset 0) and left the lines and times alone.
+// and the auto-reset event "SoniqueInformationEvent" with the Win32 calls
+// and arguments the plug-in opens them with, writes two text lines and two
+// times, signals the event, then runs the given command (normally
+// glimmerdot-host --no-query) while it holds both objects, so that the
+// plug-in in the child opens this very block. After the child has ended it
+// checks that the plug-in announced itself (the word 1316 at offset 0) and
+// left the lines and times alone.
 //
 // Usage: glimmerdot-sharedwriter FIRST SECOND TOTAL ELAPSED COMMAND [ARGS...]
 //   TOTAL and ELAPSED are milliseconds, unsigned 32-bit.
-// Exit status: the child's when it failed, 1 when the block does not read
-// back as expected, 2 on a usage or system error, else 0.
+// Exit status: the child's when it failed (1 when that does not fit in a
+// byte), 1 when the block does not read back as expected, 2 on a usage or
+// system error or when the child could not be run, else 0.
 #include <windows.h>
 
 #include <cstdint>
@@ -79,9 +81,9 @@ std::string quoted(const char* argument) {
     return out;
 }
 
-// Runs the command with this process's standard handles and returns its
-// exit status, or -1 when it could not be run or did not end in time.
-long runChild(int argc, char** argv) {
+// Runs the command with this process's standard handles. False when it
+// could not be run or did not end in time; else its exit status is stored.
+bool runChild(int argc, char** argv, DWORD& status) {
     std::string commandLine;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) {
@@ -104,21 +106,18 @@ long runChild(int argc, char** argv) {
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
         std::fprintf(stderr, "glimmerdot-sharedwriter: cannot run %s (error %lu)\n", commandLine.c_str(),
                      static_cast<unsigned long>(GetLastError()));
-        return -1;
+        return false;
     }
     CloseHandle(child.hThread);
-    long status = -1;
+    bool ended = false;
     if (WaitForSingleObject(child.hProcess, childTimeoutMs) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        if (GetExitCodeProcess(child.hProcess, &code)) {
-            status = long(code);
-        }
+        ended = GetExitCodeProcess(child.hProcess, &status) != 0;
     } else {
         std::fprintf(stderr, "glimmerdot-sharedwriter: %s did not end in time\n", commandLine.c_str());
         TerminateProcess(child.hProcess, 1);
     }
     CloseHandle(child.hProcess);
-    return status;
+    return ended;
 }
 
 }  // namespace
@@ -156,14 +155,18 @@ int main(int argc, char** argv) {
     storeWord(block, elapsedTimeOffset, elapsed);
     std::memcpy(block + firstLineOffset, argv[1], std::strlen(argv[1]));
     std::memcpy(block + secondLineOffset, argv[2], std::strlen(argv[2]));
-    SetEvent(event);  // as the player does after an update; the plug-in never waits on it
+    SetEvent(event);  // announces the update; the plug-in never waits on it
 
-    const long status = runChild(argc - 5, argv + 5);
+    DWORD status = 0;
+    const bool ended = runChild(argc - 5, argv + 5, status);
 
     int result = 0;
-    if (status != 0) {
-        std::fprintf(stderr, "glimmerdot-sharedwriter: the command ended with status %ld\n", status);
-        result = status > 0 ? int(status) : 2;
+    if (!ended) {
+        result = 2;
+    } else if (status != 0) {
+        std::fprintf(stderr, "glimmerdot-sharedwriter: the command ended with status %lu\n",
+                     static_cast<unsigned long>(status));
+        result = status < 256 ? int(status) : 1;
     } else if (wordAt(block, announceOffset) != readerAnnouncement) {
         std::fprintf(stderr, "glimmerdot-sharedwriter: the plug-in did not announce itself (word 0 is %lu)\n",
                      static_cast<unsigned long>(wordAt(block, announceOffset)));

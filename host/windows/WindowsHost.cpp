@@ -1,17 +1,17 @@
 // glimmerdot-host: a Windows host of our own for the plug-in DLL.
 //
-// It loads the module as the player does, with LoadLibrary and
-// GetProcAddress("QueryModule"), and drives the frame script through the
+// It loads the module as a Windows player loads a plug-in, with LoadLibrary
+// and GetProcAddress("QueryModule"), and drives the frame script through the
 // descriptor: the same frames, clicks and query object as the native
 // whole-run check. It prints one line per frame, "<frame> <hash>", so that
 // the output compares line by line with the native build's.
 //
 // The query object is the script's ScriptQuery, compiled here by MinGW g++.
-// On i686 that compiler gives a class with virtual functions the player's
-// layout (the table pointer at offset 0, slots in declaration order) and
-// calls its member functions as __thiscall (`this` in ECX, the callee pops
-// its arguments), so the DLL calls it exactly as it would call the
-// player's object.
+// On i686 that compiler lays out a class with virtual functions as the
+// Windows C++ compilers do (the table pointer at offset 0, slots in
+// declaration order) and calls member functions as __thiscall (`this` in
+// ECX, the callee pops its arguments), so the DLL calls this object exactly
+// as it calls the query object of a player built with those compilers.
 //
 // Usage: glimmerdot-host [--frames N] [--no-query] DLL
 //   --frames N   run frames 0 .. N-1 of the script (default: all of it)
@@ -20,6 +20,8 @@
 // Exit status: 0 when every frame rendered without touching the row padding
 // and every string given out came back, 1 when not, 2 on a usage or load
 // error.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Plain line feeds, as the native tool prints them.
+    _setmode(_fileno(stdout), _O_BINARY);
     PluginCalls calls = callsFromDescriptor(*descriptor);
     if (options.noQuery) {
         calls.receiveQuery = [](HostQuery*) {};

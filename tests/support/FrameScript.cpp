@@ -26,7 +26,7 @@ Section sectionOf(int32_t n) {
 }
 
 uint32_t noise(uint64_t s) {
-    uint64_t x = s * 0x9E3779B97F4A7C15ull;
+    uint64_t x = (s + scriptSeed()) * 0x9E3779B97F4A7C15ull;
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 32;
@@ -58,11 +58,11 @@ int32_t sampleAt(int64_t s, Section section, int32_t channel) {
     const int64_t snarePeriod = section == Break ? beatSamples / 4 : beatSamples * 2;
     const int64_t snareAge = (s + (section == Break ? 0 : beatSamples)) % snarePeriod;
     if ((section == Groove || section == Loud || section == Break) && snareAge < 5000) {
-        v += (int64_t(noise(uint64_t(s)) % 24001) - 12000) * (5000 - snareAge) / 5000;
+        v += (int64_t(noise(uint64_t(s)) % 12001) - 6000) * (5000 - snareAge) / 5000;
     }
     // Hats on every half beat.
     if (section != Intro && age % (beatSamples / 2) < 1200) {
-        v += (int64_t(noise(uint64_t(s) + 77) % 6001) - 3000) * (1200 - age % (beatSamples / 2)) / 1200;
+        v += (int64_t(noise(uint64_t(s) + 77) % 3001) - 1500) * (1200 - age % (beatSamples / 2)) / 1200;
     }
     // Bass: a square wave, one note per bar.
     static const int32_t bassPeriods[4] = {800, 600, 712, 534};
@@ -72,6 +72,9 @@ int32_t sampleAt(int64_t s, Section section, int32_t channel) {
     if (section == Groove || section == Loud) {
         v += triangle(s + channel * 37, 168, 2500) + triangle(s, 133, 2500) + triangle(s, 112, 2500);
     }
+    // A steady hiss under everything keeps the level near its running
+    // peak, so the beat score builds between the drums.
+    v += int64_t(noise(uint64_t(s) * 5 + 11) % 8001) - 4000;
     if (section == Loud) {
         v = v * 2;
     }
@@ -81,6 +84,11 @@ int32_t sampleAt(int64_t s, Section section, int32_t channel) {
 uint8_t clampByte(int32_t v) { return uint8_t(v > 255 ? 255 : (v < 0 ? 0 : v)); }
 
 }  // namespace
+
+uint64_t& scriptSeed() {
+    static uint64_t seed = defaultScriptSeed;
+    return seed;
+}
 
 void scriptAudio(int32_t n, AudioFrame& audio) {
     audio.timeStamp = 100000 + int32_t((int64_t(n + 1) * 1000 + scriptFps / 2) / scriptFps);
@@ -189,14 +197,13 @@ PluginCalls callsFromDescriptor(const ModuleDescriptor& d) {
 }
 
 uint64_t hashFrame(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+    // FNV-1a taken a 32-bit word at a time.
     uint64_t h = 0xcbf29ce484222325ull;
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* row = pixels + size_t(y) * size_t(pitch);
         for (int32_t x = 0; x < width; ++x) {
-            for (int32_t b = 0; b < 4; ++b) {
-                h ^= (row[x] >> (8 * b)) & 0xFFu;
-                h *= 0x100000001b3ull;
-            }
+            h ^= row[x];
+            h *= 0x100000001b3ull;
         }
     }
     return h;

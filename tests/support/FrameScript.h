@@ -22,6 +22,12 @@ constexpr int32_t scriptPitch = scriptWidth + 8;  // the host's row padding
 constexpr int32_t scriptFps = 30;
 constexpr int32_t scriptFrames = 6000;
 
+// The seed of the song's noise. The default is chosen so that the run
+// reaches every scene kind, effect kind and colour event early (tools/
+// scriptsearch finds another when the plug-in's random draws change).
+constexpr uint64_t defaultScriptSeed = 16;
+uint64_t& scriptSeed();
+
 // The audio of frame n (time stamp, 256 samples per channel, spectrum).
 void scriptAudio(int32_t n, AudioFrame& audio);
 

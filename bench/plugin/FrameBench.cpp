@@ -1,0 +1,104 @@
+// Complete frames through the frame pipeline over the whole scripted song
+// (every scene the script reaches, its clicks, settings changes and
+// initialise), at 640 x 480, 1920 x 1080 and 3840 x 2160.
+//
+// Each frame is timed on its own. Reported, as medians over the run:
+//   frame_ms   the median frame time in milliseconds
+//   x_memcpy   the median frame over a memcpy of the frame's pixels,
+//              measured in the same run
+//   sceneK_x   the median frame of scene kind K over the same memcpy (8 is
+//              the intro), with sceneK_frames the number of its frames
+// Targets at 1920 x 1080: x_memcpy <= 8 and every sceneK_x <= 12.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/Ratio.h"
+#include "plugin/Pipeline.h"
+#include "plugin/PluginState.h"
+#include "tests/support/FrameScript.h"
+
+// The benchmark program links only the plug-in's libraries, so the
+// scripted song is compiled into it here.
+#include "tests/support/FrameScript.cpp"
+
+namespace glimmerdot {
+namespace {
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    const size_t middle = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(middle), v.end());
+    return v[middle];
+}
+
+// One run of the whole script at w x h; the clicks are scaled from the
+// script's 320 x 240 so that they hit the same rows of the panel.
+void scriptedSong(benchmark::State& bench) {
+    const int32_t w = int32_t(bench.range(0));
+    const int32_t h = int32_t(bench.range(1));
+    const size_t frameBytes = size_t(w) * size_t(h) * sizeof(uint32_t);
+    const double copySeconds = memcpySeconds(frameBytes);
+
+    std::vector<double> all;
+    std::map<int32_t, std::vector<double>> byScene;
+    for (auto _ : bench) {
+        auto state = std::make_unique<PluginState>();
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        ScriptQuery query;
+        AudioFrame audio;
+        initialise(*state);
+        state->hostQuery = &query;
+        double total = 0.0;
+        for (int32_t n = 0; n < scriptFrames; ++n) {
+            for (const ScriptEvent& e : scriptEventsBefore(n)) {
+                if (e.kind == ScriptEvent::Initialise) {
+                    initialise(*state);
+                } else {
+                    state->clickX = int32_t(int64_t(e.x) * w / scriptWidth);
+                    state->clickY = int32_t(int64_t(e.y) * h / scriptHeight);
+                }
+            }
+            scriptAudio(n, audio);
+            query.position = int32_t((int64_t(n) * 1000 + scriptFps / 2) / scriptFps);
+            const auto start = std::chrono::steady_clock::now();
+            renderFrame(*state, pixels.data(), w, h, w, &audio);
+            benchmark::DoNotOptimize(pixels.data());
+            benchmark::ClobberMemory();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            total += seconds;
+            all.push_back(seconds);
+            byScene[state->sceneKind].push_back(seconds);
+        }
+        bench.SetIterationTime(total);
+    }
+
+    const double frame = median(all);
+    bench.counters["frame_ms"] = frame * 1000.0;
+    bench.counters["x_memcpy"] = frame / copySeconds;
+    bench.counters["memcpy_ms"] = copySeconds * 1000.0;
+    for (const auto& [kind, times] : byScene) {
+        const std::string name = "scene" + std::to_string(kind);
+        bench.counters[name + "_x"] = median(times) / copySeconds;
+        bench.counters[name + "_frames"] = double(times.size()) / double(bench.iterations());
+    }
+}
+
+BENCHMARK(scriptedSong)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace glimmerdot
