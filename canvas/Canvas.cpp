@@ -109,21 +109,23 @@ size_t fillFast(uint32_t mode, uint32_t* w, size_t n, uint32_t c) {
 }  // namespace
 
 void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
-    size_t n = canvas.pixelCount();
-    if (n == 0) {
+    if (canvas.pixelCount() == 0) {
         return;
     }
-    const uint32_t c = pixelWord(Rgb{r, g, b});
-    uint32_t* w = canvas.words();
+    blendSpan(canvas.blendMode, canvas.words(), canvas.pixelCount(), Rgb{r, g, b});
+}
+
+void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour) {
+    const uint32_t c = pixelWord(colour);
 #if defined(__SSE2__)
-    const size_t done = fillFast(canvas.blendMode, w, n, c);
+    const size_t done = fillFast(mode, w, n, c);
     w += done;
     n -= done;
     if (n == 0) {
         return;
     }
 #endif
-    switch (canvas.blendMode) {
+    switch (mode) {
     case Add: fillBytes<AddOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
     case Subtract: fillBytes<SubtractOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
     case Max: fillBytes<MaxOp>(reinterpret_cast<uint8_t*>(w), n, c); break;

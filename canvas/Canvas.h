@@ -116,6 +116,10 @@ void setSize(Canvas& canvas, int32_t width, int32_t height);
 void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 inline void fill(Canvas& canvas, const Rgb& c) { fill(canvas, c.red, c.green, c.blue); }
 
+// Blends a colour into n consecutive pixels from w: the loop behind fill
+// and every horizontal run of the primitives.
+void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour);
+
 // The plain byte-by-byte fill, kept as the reference for the fast one.
 void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 

@@ -1,39 +1,12 @@
 // Drawing primitives. The sloped line is a Bresenham walk on an integer
-// error term; runs choose their blend loop once per run.
+// error term; horizontal runs go through the canvas's span blend, which
+// chooses its loop once per run.
 #include "canvas/Primitives.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace glimmerdot {
-
-namespace {
-
-// Blends a colour into `count` consecutive pixels starting at p.
-template <class Op>
-void runWith(uint8_t* p, int64_t count, const Rgb& c, Op op) {
-    for (int64_t i = 0; i < count; ++i, p += 4) {
-        p[0] = op(p[0], c.red);
-        p[1] = op(p[1], c.green);
-        p[2] = op(p[2], c.blue);
-    }
-}
-
-void blendRun(uint32_t mode, uint8_t* p, int64_t count, const Rgb& c) {
-    switch (mode) {
-    case Add: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d + s > 255 ? 255 : d + s); }); break;
-    case Copy: runWith(p, count, c, [](uint8_t, uint8_t s) { return s; }); break;
-    case Xor: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); }); break;
-    case And: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d & s); }); break;
-    case Or: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d | s); }); break;
-    case Invert: runWith(p, count, c, [](uint8_t d, uint8_t) { return uint8_t(~d); }); break;
-    case Subtract: runWith(p, count, c, [](uint8_t d, uint8_t s) { return uint8_t(d > s ? d - s : 0); }); break;
-    case Max: runWith(p, count, c, [](uint8_t d, uint8_t s) { return s > d ? s : d; }); break;
-    default: break;
-    }
-}
-
-}  // namespace
 
 void plot(Canvas& canvas, int32_t x, int32_t y, const Rgb& colour) {
 #ifdef GLIMMERDOT_CHECKS
@@ -72,7 +45,7 @@ void horizontalRun(Canvas& canvas, int32_t x0, int32_t x1, int32_t y, const Rgb&
     }
     left = left < 0 ? 0 : left;
     right = right > canvas.width - 1 ? canvas.width - 1 : right;
-    blendRun(canvas.blendMode, canvas.pixel(left, y), int64_t(right) - left + 1, colour);
+    blendSpan(canvas.blendMode, canvas.row(y) + left, size_t(right - left) + 1, colour);
 }
 
 void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
@@ -151,7 +124,7 @@ void fillRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, co
     x1 = x1 > canvas.width - 1 ? canvas.width - 1 : x1;
     y1 = y1 > canvas.height - 1 ? canvas.height - 1 : y1;
     for (int32_t y = y0; y <= y1; ++y) {
-        blendRun(canvas.blendMode, canvas.pixel(x0, y), int64_t(x1) - x0 + 1, colour);
+        blendSpan(canvas.blendMode, canvas.row(y) + x0, size_t(x1 - x0) + 1, colour);
     }
 }
 

@@ -20,12 +20,6 @@
 
 namespace glimmerdot {
 
-// The corners of the moving block and the drawing of a stroke list, kept
-// apart from the stage so that they can be checked with strokes made by hand.
-void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width, int32_t height,
-                 int32_t corners[8]);
-void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
-
 namespace {
 
 constexpr Rgb trackGrey{128, 128, 128};

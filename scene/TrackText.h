@@ -2,7 +2,13 @@
 // drawn over the picture in grey strokes.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "canvas/Canvas.h"
 #include "plugin/FramePlan.h"
+#include "scene/Oscillators.h"
+#include "text/StrokeList.h"
 
 namespace glimmerdot {
 
@@ -13,5 +19,15 @@ void stepTextOscillators(PluginState& state, const FramePlan& plan);
 
 // During the intro or while Track Info is on: darken, lay out, draw.
 void trackTextStage(PluginState& state);
+
+// Corner value i is trunc(size * oscillator i): the width for even i, the
+// height for odd i.
+void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width, int32_t height,
+                 int32_t corners[8]);
+
+// Maps each segment (bilinear onto the corners, or into the middle 80 %),
+// clamps it into the canvas and draws it in the track grey under the
+// canvas's blend mode.
+void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
 
 }  // namespace glimmerdot

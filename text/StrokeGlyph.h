@@ -1,6 +1,7 @@
 // StrokeGlyph: one glyph of the stroke fonts, a list of straight segments
 // between the points of a small grid over the glyph's box, and the
-// compile-time packing that turns the readable font sources into tables.
+// compile-time packing that turns the readable font sources into tables
+// (constexpr functions, used only to initialise constexpr tables).
 //
 // A font source writes each glyph as its key and its segments in the form
 // "x1y1-x2y2", one digit per grid index, groups separated by one space:
@@ -38,7 +39,7 @@ namespace glyphsource {
 
 // The number of segments of one source glyph; rejects anything that is
 // not "d d-d d" groups separated by single spaces.
-consteval size_t segmentCount(std::string_view strokes) {
+constexpr size_t segmentCount(std::string_view strokes) {
     constexpr size_t groupLength = 5;  // "x1y1-x2y2" written as four digits and a dash
     if (strokes.empty()) {
         return 0;
@@ -65,7 +66,7 @@ consteval size_t segmentCount(std::string_view strokes) {
 }
 
 template <size_t N>
-consteval size_t totalSegments(const std::array<GlyphSource, N>& sources) {
+constexpr size_t totalSegments(const std::array<GlyphSource, N>& sources) {
     size_t total = 0;
     for (const GlyphSource& g : sources) {
         total += segmentCount(g.strokes);
@@ -75,7 +76,7 @@ consteval size_t totalSegments(const std::array<GlyphSource, N>& sources) {
 
 // All segments of a source, glyph after glyph, as grid indices 0 .. gridLast.
 template <size_t Total, size_t N>
-consteval std::array<uint8_t, Total * 4> packSegments(const std::array<GlyphSource, N>& sources, uint8_t gridLast) {
+constexpr std::array<uint8_t, Total * 4> packSegments(const std::array<GlyphSource, N>& sources, uint8_t gridLast) {
     std::array<uint8_t, Total * 4> packed{};
     size_t out = 0;
     for (const GlyphSource& g : sources) {
@@ -100,7 +101,7 @@ consteval std::array<uint8_t, Total * 4> packSegments(const std::array<GlyphSour
 // The glyph records of a source over its packed segments. Latin glyphs are
 // found by their code, so their key is dropped (keepKeys false).
 template <size_t N>
-consteval std::array<StrokeGlyph, N> makeGlyphs(const std::array<GlyphSource, N>& sources, const uint8_t* packed,
+constexpr std::array<StrokeGlyph, N> makeGlyphs(const std::array<GlyphSource, N>& sources, const uint8_t* packed,
                                                 bool keepKeys) {
     std::array<StrokeGlyph, N> glyphs{};
     size_t offset = 0;

@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             const KanaRow* row = kanaRow(code.row);
             fuzzCheck(row != nullptr, "kana codes name an existing row");
-            const bool mark = code.row == marksRow && (code.key == ',' || code.key == '.' || code.key == '(' ||
-                                                       code.key == ')');
-            fuzzCheck(mark || rowHolds(*row, code.key), "kana keys have a glyph");
+            fuzzCheck(rowHolds(*row, code.key), "kana keys have a glyph");
         }
     }
 

@@ -16,11 +16,6 @@
 
 namespace glimmerdot {
 
-// Defined in scene/TrackText.cpp beside the stage.
-void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width, int32_t height,
-                 int32_t corners[8]);
-void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
-
 namespace {
 
 constexpr Rgb background{100, 20, 200};
