@@ -3,7 +3,9 @@
 // chooses its loop once per run.
 #include "canvas/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace glimmerdot {
@@ -155,7 +157,21 @@ void fillCircle(Canvas& canvas, int32_t cx, int32_t cy, int32_t r, const Rgb& co
     // Spans of half-width floor(sqrt(r^2 - j^2)) above and below the centre
     // row, then the centre row itself, so every pixel is blended once.
     const int64_t rr = int64_t(r) * r;
-    for (int64_t j = 1; j <= r; ++j) {
+    // Only rows on the canvas are visited: row cy - j is on it for j in
+    // [cy - H + 1, cy], row cy + j for j in [-cy, H - 1 - cy].
+    const int64_t h1 = int64_t(canvas.height) - 1;
+    int64_t firstRow = INT64_MAX;
+    int64_t lastRow = 0;
+    if (cy >= 1) {
+        firstRow = std::max<int64_t>(1, cy - h1);
+        lastRow = cy;
+    }
+    if (h1 - cy >= 1) {
+        firstRow = std::min(firstRow, std::max<int64_t>(1, -int64_t(cy)));
+        lastRow = std::max(lastRow, h1 - cy);
+    }
+    lastRow = std::min<int64_t>(lastRow, r);
+    for (int64_t j = firstRow; j <= lastRow; ++j) {
         const int64_t h = int64_t(std::sqrt(double(rr - j * j)));
         const int64_t left = cx - h;
         const int64_t right = cx + h;

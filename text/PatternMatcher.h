@@ -24,9 +24,10 @@ inline bool sameLetter(char a, char b) {
     if (x == y) {
         return true;
     }
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
-    const auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return isLetter(x) && isLetter(y) && lower(x) == lower(y);
+    // Different bytes that agree with bit 5 set differ only in that bit;
+    // they are one letter in two cases exactly when that is a letter.
+    const unsigned char lower = static_cast<unsigned char>(x | 0x20);
+    return lower == static_cast<unsigned char>(y | 0x20) && lower >= 'a' && lower <= 'z';
 }
 
 // Tests a pattern at `position` of the zero-terminated `word`; prevChar is

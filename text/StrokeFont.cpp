@@ -19,6 +19,21 @@ void appendGlyph(const StrokeGlyph& glyph, const double* grid, StrokeList& strok
     }
 }
 
+// The glyph of a kana key, the small forms by their upper-case key, or the
+// fallback.
+const StrokeGlyph& kanaGlyph(const KanaRow& row, char key) {
+    const unsigned char k = static_cast<unsigned char>(key);
+    if (k >= 'a' && k <= 'z') {
+        key = static_cast<char>(k - 'a' + 'A');
+    }
+    for (uint32_t i = 0; i < row.glyphCount; ++i) {
+        if (row.glyphs[i].key == key) {
+            return row.glyphs[i];
+        }
+    }
+    return fallbackGlyph();
+}
+
 }  // namespace
 
 void drawLatinGlyph(char code, StrokeList& strokes, double x, double w, double y, double h) {
@@ -37,15 +52,14 @@ void drawKanaGlyph(const KanaRow& row, char key, StrokeList& strokes, double x, 
         y = y + 0.2 * h;
         w = 0.6 * w;
         h = 0.6 * h;
-        key = static_cast<char>(k - 'a' + 'A');
     }
-    for (uint32_t i = 0; i < row.glyphCount; ++i) {
-        if (row.glyphs[i].key == key) {
-            appendGlyph(row.glyphs[i], kanaGrid, strokes, x, w, y, h);
-            return;
-        }
+    const StrokeGlyph& glyph = kanaGlyph(row, key);
+    if (&glyph == &fallbackGlyph()) {
+        // A missing key is drawn as the Latin font's missing glyph.
+        drawLatinGlyph(static_cast<char>(missingGlyphCode), strokes, x, w, y, h);
+    } else {
+        appendGlyph(glyph, kanaGrid, strokes, x, w, y, h);
     }
-    drawLatinGlyph(static_cast<char>(missingGlyphCode), strokes, x, w, y, h);
 }
 
 void drawGlyphCode(const GlyphCode& code, StrokeList& strokes, double x, double w, double y, double h) {
@@ -54,6 +68,18 @@ void drawGlyphCode(const GlyphCode& code, StrokeList& strokes, double x, double 
     } else {
         drawLatinGlyph(code.key, strokes, x, w, y, h);
     }
+}
+
+uint32_t latinSegmentCount(char code) {
+    const unsigned char c = static_cast<unsigned char>(code);
+    return c == ' ' ? 0 : latinGlyph(c).segmentCount;
+}
+
+uint32_t glyphCodeSegmentCount(const GlyphCode& code) {
+    if (const KanaRow* row = kanaRow(code.row)) {
+        return kanaGlyph(*row, code.key).segmentCount;
+    }
+    return latinSegmentCount(code.key);
 }
 
 }  // namespace glimmerdot

@@ -48,4 +48,9 @@ void drawKanaGlyph(const KanaRow& row, char key, StrokeList& strokes, double x, 
 // key as a Latin glyph.
 void drawGlyphCode(const GlyphCode& code, StrokeList& strokes, double x, double w, double y, double h);
 
+// How many segments drawLatinGlyph and drawGlyphCode append for a code, so
+// that a layout can size its lists once.
+uint32_t latinSegmentCount(char code);
+uint32_t glyphCodeSegmentCount(const GlyphCode& code);
+
 }  // namespace glimmerdot

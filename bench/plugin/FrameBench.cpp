@@ -24,9 +24,6 @@
 #include "plugin/PluginState.h"
 #include "tests/support/FrameScript.h"
 
-// The benchmark program links only the plug-in's libraries, so the
-// scripted song is compiled into it here.
-#include "tests/support/FrameScript.cpp"
 
 namespace glimmerdot {
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -116,6 +118,28 @@ TEST(FillCircle, Discs) {
     EXPECT_TRUE(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, -50, 5, 10, rgb); }).empty());
     EXPECT_EQ(blended(20, 20, [](Canvas& c, const Rgb& rgb) { fillCircle(c, 0, 0, 1, rgb); }),
               once({{0, 1}, {0, 0}, {1, 0}}));
+}
+
+TEST(FillCircle, DiscsWhoseCentreRowIsOffTheCanvas) {
+    // The visible part of each disc: every on-canvas pixel within the row
+    // half-widths floor(sqrt(r^2 - j^2)), counted once.
+    const int32_t cases[][3] = {{5, -3, 6}, {10, 25, 8}, {7, -40, 45}, {3, 19, 1}, {-2, 30, 40}};
+    for (const auto& k : cases) {
+        const int32_t cx = k[0], cy = k[1], r = k[2];
+        std::vector<Pixel> expected;
+        for (int32_t y = 0; y < 20; ++y) {
+            const int64_t j = y > cy ? y - cy : cy - y;
+            if (j > r) {
+                continue;
+            }
+            const int64_t h = j == 0 ? r : int64_t(std::sqrt(double(int64_t(r) * r - j * j)));
+            for (int64_t x = std::max<int64_t>(0, cx - h); x <= std::min<int64_t>(19, cx + h); ++x) {
+                expected.push_back({int(x), y});
+            }
+        }
+        EXPECT_EQ(blended(20, 20, [&](Canvas& c, const Rgb& rgb) { fillCircle(c, cx, cy, r, rgb); }), once(expected))
+            << cx << "," << cy << " r " << r;
+    }
 }
 
 TEST(Primitives, XorTwiceRestoresAndClampWorks) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -182,7 +183,9 @@ TEST(WholeRun, FrameHashesAreUnchanged) {
         const std::string table = hashTable(run.hashes);
         std::string path = __FILE__;
         path = path.substr(0, path.find_last_of('/') + 1) + "WholeRunHashes.inc";
-        std::ofstream(path) << table;
+        std::ofstream file(path);
+        file << table;
+        EXPECT_TRUE(file.good()) << "cannot write " << path;
         std::cout << "---- " << path << "\n" << table << "----\n";
         return;
     }

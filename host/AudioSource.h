@@ -1,0 +1,45 @@
+// Where a host's music comes from: a decoded file or the built-in demo
+// song, always as 44.1 kHz stereo 16-bit samples.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace glimmerdot::host {
+
+constexpr int sampleRate = 44100;
+constexpr int channels = 2;
+
+// A failure to report to the user in one line: the file it concerns and
+// the reason.
+struct HostError : std::runtime_error {
+    std::string subject;
+    HostError(std::string subjectName, const std::string& reason)
+        : std::runtime_error(reason), subject(std::move(subjectName)) {}
+};
+
+struct TrackTags {
+    std::string artist;
+    std::string title;
+};
+
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+
+    // The name errors and the display string use: the path, or "demo".
+    virtual const std::string& name() const = 0;
+    virtual const TrackTags& tags() const = 0;
+    // The track's length in samples as its container states it; -1 when
+    // unknown (the end is then found by decoding to it).
+    virtual int64_t lengthSamples() const = 0;
+
+    // Appends up to about `wanted` more interleaved stereo frames to
+    // `samples`; returns false once the track has ended and nothing was
+    // appended. Throws HostError on a damaged stream.
+    virtual bool read(std::vector<int16_t>& samples, int64_t wanted) = 0;
+};
+
+}  // namespace glimmerdot::host
