@@ -43,6 +43,35 @@ std::string tagValue(const AVDictionary* a, const AVDictionary* b, const char* k
     return {};
 }
 
+// The WAV demuxer trims a data chunk that runs past the end of the file
+// to what is there, so a cut-off download would decode without a word;
+// the chunk's stated size tells. Reads the RIFF chunks of the first 64 KiB.
+bool waveDataMissing(const std::string& path, int64_t fileSize) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char head[65536];
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    auto word = [&](size_t at) {
+        return uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 | uint32_t(head[at + 3]) << 24;
+    };
+    if (got < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    size_t at = 12;
+    while (at + 8 <= got) {
+        const uint32_t size = word(at + 4);
+        if (std::memcmp(head + at, "data", 4) == 0) {
+            // 0 and all ones mark a stream written without knowing its length.
+            return size != 0 && size != 0xFFFFFFFFu && int64_t(at + 8) + int64_t(size) > fileSize;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return false;
+}
+
 std::string seconds(int64_t samples) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", double(samples) / sampleRate);
@@ -114,7 +143,9 @@ FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::m
     }
     int error = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
     if (error < 0) {
-        throw HostError(path, ffmpegReason(error));
+        // Missing and unreadable files were caught above; anything else
+        // the demuxers refuse (their codes vary) is not a file they know.
+        throw HostError(path, error == AVERROR(ENOMEM) ? ffmpegReason(error) : "not a media file FFmpeg can read");
     }
     error = avformat_find_stream_info(s.format, nullptr);
     if (error < 0) {
@@ -144,6 +175,10 @@ FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::m
     }
     if (s.codec->sample_rate <= 0 || s.codec->ch_layout.nb_channels <= 0) {
         throw HostError(path, "has an audio stream without sample rate or channels");
+    }
+
+    if (std::strcmp(s.format->iformat->name, "wav") == 0 && waveDataMissing(path, info.st_size)) {
+        throw HostError(path, "truncated: the file is shorter than its WAV header says");
     }
 
     tags_.artist = tagValue(s.format->metadata, stream->metadata, "artist");
@@ -265,7 +300,7 @@ bool FileDecoder::pull(std::vector<int16_t>& samples) {
         }
         if (lengthTrusted_ && lengthSamples_ > 0 &&
             double(lengthSamples_ - decodedSamples_) > std::max(truncationSlackSeconds * sampleRate, 0.01 * double(lengthSamples_))) {
-            throw HostError(path_, "truncated: the audio stops at " + seconds(decodedSamples_) + " of " +
+            throw HostError(path_, "damaged or truncated: the audio stops at " + seconds(decodedSamples_) + " of " +
                                        seconds(lengthSamples_));
         }
         ended_ = true;

@@ -290,6 +290,34 @@ constexpr std::array<std::span<const LetterRule>, 26> letterTables = {
     sRules, tRules, uRules, vRules, wRules, xRules, yRules, zRules,
 };
 
+// Every row consumes 1 to 5 letters, so the letter loop always moves on;
+// every table but q's ends in the row "*x*" for its own letter x.
+constexpr bool letterTablesAreComplete() {
+    for (size_t i = 0; i < letterTables.size(); ++i) {
+        const std::span<const LetterRule> table = letterTables[i];
+        if (i == size_t('q' - 'a')) {
+            if (!table.empty()) {
+                return false;
+            }
+            continue;
+        }
+        if (table.empty()) {
+            return false;
+        }
+        for (const LetterRule& rule : table) {
+            if (rule.consumed < 1 || rule.consumed > 5) {
+                return false;
+            }
+        }
+        const std::string_view last = table.back().pattern;
+        if (last.size() != 3 || last[0] != '*' || last[1] != char('a' + i) || last[2] != '*') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(letterTablesAreComplete());
+
 }  // namespace
 
 std::span<const WordRule> prefixRules() { return prefixTable; }

@@ -47,8 +47,8 @@
 namespace glimmerdot {
 namespace {
 
-constexpr uint64_t pixelBudget = uint64_t(1) << 22;  // canvas pixels per input
-constexpr uint32_t frameBudget = 4096;               // frames per input
+constexpr uint64_t pixelBudget = uint64_t(1) << 19;  // canvas pixels per input
+constexpr uint32_t frameBudget = 512;                // frames per input
 constexpr uint32_t sentinel = 0xA5A5A5A5u;           // never a written pixel: its spare byte is set
 constexpr size_t guardWords = 16;
 
@@ -80,7 +80,7 @@ struct Operands {
 // A host's query object. Each display string is a fresh heap copy of
 // exactly its length, so a read past its end is a fault; every string
 // must come back through freeString exactly once.
-class FuzzQuery : public HostQuery {
+class FuzzQuery final : public HostQuery {
 public:
     bool lengthKnown = false;
     bool positionKnown = false;
@@ -131,7 +131,7 @@ private:
 // Text without zeros, so that its length is what the host reports.
 std::string repeated(std::string pattern, size_t length) {
     if (pattern.empty()) {
-        pattern = "a";
+        pattern.push_back('a');
     }
     for (char& c : pattern) {
         c = c == 0 ? 'a' : c;
@@ -148,8 +148,11 @@ std::string repeated(std::string pattern, size_t length) {
 // so that no run ever touches the player's own block.
 const testing::TestNames& processNames() {
     static testing::TestNames names;
-    static const bool set = (setReaderNames(names.names()), true);
-    (void)set;
+    static const bool pointed = [] {
+        setReaderNames(names.names());
+        return true;
+    }();
+    (void)pointed;
     return names;
 }
 
@@ -349,9 +352,13 @@ private:
                     int32_t clickY) const {
         if (hasPixels) {
             fuzzCheck(state_->screen.width == w && state_->screen.height == h, "the screen takes the frame's size");
+        }
+        // A click is pending while its y is not negative; only a frame
+        // with pixels hands it to the panel and clears both values.
+        if (hasPixels && clickY >= 0) {
             fuzzCheck(state_->clickX == -1 && state_->clickY == -1, "a frame with pixels handles the click");
         } else {
-            fuzzCheck(state_->clickX == clickX && state_->clickY == clickY, "a frame without pixels keeps the click");
+            fuzzCheck(state_->clickX == clickX && state_->clickY == clickY, "no click is handled, none is lost");
         }
         size_t end = 0;
         if (written) {

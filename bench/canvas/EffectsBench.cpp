@@ -1,0 +1,120 @@
+// The whole-frame effects at 640 x 480, 1920 x 1080 and 3840 x 2160, each
+// reported as x_memcpy, the ratio to a memcpy of the same frame measured in
+// the same run; the *Reference benchmarks time the plain versions at 1080p
+// for comparison.
+//
+// Targets at 1920 x 1080: blur <= 2, zoom in <= 4, zoom out <= 4, warp <= 6,
+// scatter <= 5, mosaic <= 1.5, shiftRows <= 1.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "bench/support/Ratio.h"
+#include "canvas/Effects.h"
+#include "canvas/EffectsReference.h"
+
+namespace glimmerdot {
+namespace {
+
+Canvas frame(int64_t w, int64_t h) {
+    Canvas c;
+    setSize(c, int32_t(w), int32_t(h));
+    std::mt19937 gen(12345);
+    for (size_t i = 0; i < c.pixelCount(); ++i) {
+        c.words()[i] = gen();
+    }
+    return c;
+}
+
+template <class Body>
+void runOnFrame(benchmark::State& state, Body body) {
+    Canvas c = frame(state.range(0), state.range(1));
+    runAgainstMemcpy(state, c.pixelCount() * 4, [&] { body(c); });
+}
+
+void BM_Blur(benchmark::State& state) {
+    BlurFilter filter;
+    runOnFrame(state, [&](Canvas& c) { blur(c, filter); });
+}
+void BM_ZoomIn(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { zoom(c, 1.04); });
+}
+void BM_ZoomInStrong(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { zoom(c, 1.51); });
+}
+void BM_ZoomOut(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { zoom(c, 0.95); });
+}
+void BM_WarpIn(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { warp(c, 1.04); });
+}
+void BM_WarpOut(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { warp(c, 0.95); });
+}
+void BM_Scatter(benchmark::State& state) {
+    Scatter record;
+    Random random;
+    record.radius = 3;
+    runOnFrame(state, [&](Canvas& c) { scatter(c, record, random); });
+}
+void BM_Mosaic(benchmark::State& state) {
+    const uint32_t b = uint32_t(state.range(2));
+    runOnFrame(state, [b](Canvas& c) { mosaic(c, b); });
+}
+void BM_ShiftRows(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { shiftRows(c, 2); });
+}
+
+void BM_BlurReference(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { blurReference(c); });
+}
+void BM_ZoomInReference(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { zoomReference(c, 1.04); });
+}
+void BM_ZoomOutReference(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { zoomReference(c, 0.95); });
+}
+void BM_WarpInReference(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { warpReference(c, 1.04); });
+}
+void BM_ScatterReference(benchmark::State& state) {
+    Scatter record;
+    Random random;
+    runOnFrame(state, [&](Canvas& c) { scatterReference(c, record, random); });
+}
+void BM_MosaicReference(benchmark::State& state) {
+    runOnFrame(state, [](Canvas& c) { mosaicReference(c, 4); });
+}
+
+void frames(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
+}
+void framesAndBlocks(benchmark::internal::Benchmark* b) {
+    for (int block : {4, 20}) {
+        b->Args({640, 480, block})->Args({1920, 1080, block})->Args({3840, 2160, block});
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+void fullHd(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Blur)->Apply(frames);
+BENCHMARK(BM_ZoomIn)->Apply(frames);
+BENCHMARK(BM_ZoomInStrong)->Apply(frames);
+BENCHMARK(BM_ZoomOut)->Apply(frames);
+BENCHMARK(BM_WarpIn)->Apply(frames);
+BENCHMARK(BM_WarpOut)->Apply(frames);
+BENCHMARK(BM_Scatter)->Apply(frames);
+BENCHMARK(BM_Mosaic)->Apply(framesAndBlocks);
+BENCHMARK(BM_ShiftRows)->Apply(frames);
+
+BENCHMARK(BM_BlurReference)->Apply(fullHd);
+BENCHMARK(BM_ZoomInReference)->Apply(fullHd);
+BENCHMARK(BM_ZoomOutReference)->Apply(fullHd);
+BENCHMARK(BM_WarpInReference)->Apply(fullHd);
+BENCHMARK(BM_ScatterReference)->Apply(fullHd);
+BENCHMARK(BM_MosaicReference)->Apply(fullHd);
+
+}  // namespace
+}  // namespace glimmerdot

@@ -1,0 +1,21 @@
+// The mosaic: square blocks of their mean colour.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/Canvas.h"
+
+namespace glimmerdot {
+
+// The pipeline's parameter record.
+struct Mosaic {
+    uint32_t blockSize = 4;
+};
+
+// Blocks of blockSize x blockSize pixels from the top-left corner, cut at
+// the right and bottom edges; bytes 0 to 2 of every pixel of a block become
+// the block's truncated mean, byte 3 is kept. A block size of 0 does
+// nothing.
+void mosaic(Canvas& canvas, uint32_t blockSize);
+
+}  // namespace glimmerdot

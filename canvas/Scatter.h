@@ -1,0 +1,36 @@
+// The scatter: every pixel is exchanged with a neighbour at a random
+// offset, taken from a table of offsets drawn anew on every call.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/Canvas.h"
+#include "plugin/Random.h"
+
+namespace glimmerdot {
+
+// The process-wide record: the pipeline sets the radius before each call;
+// the table is scratch with no meaning between calls.
+struct Scatter {
+    int32_t radius = 3;
+    int32_t offsetTable[512] = {};
+};
+
+// n = 256 - trunc(u * (-256 / (2^32 - 1))): 256 .. 512 entries.
+int32_t scatterTableLength(uint32_t u);
+
+// -r - trunc(v * (2r + 1) * (-1 / (2^32 - 1))): an offset in -r .. r, and
+// r + 1 only for the largest v. Clamped to the 32-bit range for radii so
+// large that it would not fit.
+int32_t scatterOffset(uint32_t v, int32_t radius);
+
+// Visits every pixel i in address order, taking dx and then dy from the
+// table cyclically, and exchanges pixel i with pixel i + dy * W + dx when
+// that lies inside the pixel block.
+void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count);
+
+// Draws the table length and then the offsets from the random source (1 + n
+// draws) and scatters the canvas with them.
+void scatter(Canvas& canvas, Scatter& record, Random& random);
+
+}  // namespace glimmerdot

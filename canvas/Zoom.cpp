@@ -1,0 +1,239 @@
+// The nearest-pixel zoom, in place, merged with a per-byte maximum.
+//
+// The defining order visits distance pairs (i, j) from the edges toward the
+// centre when magnifying and from the centre outward when shrinking, so
+// that a merge only ever reads pixels not yet merged in the call, or the
+// destination pixel itself:
+//  - magnifying, whole[i] <= i, so a source lies at most as far from the
+//    centre as its destination, on the same side; every pixel farther out
+//    has already been merged and none nearer has;
+//  - shrinking, whole[i] >= i, so sources lie at least as far out, and the
+//    pixels nearer the centre are the merged ones.
+// (For an odd width the centre column belongs to the left half; it is the
+// last left pixel merged when magnifying and the first when shrinking,
+// and the right half only reads it as a source before it is merged.)
+// Hence every destination becomes max(its old value, its source's old
+// value), and a row may be processed all at once, in any column order, as
+// long as rows keep the defining order and a row that reads itself does so
+// from a copy of its old values.
+#include "canvas/Zoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace glimmerdot {
+
+namespace {
+
+constexpr uint32_t colourBytes = 0x00FFFFFFu;
+constexpr uint8_t bandFade = 10;
+
+struct Centre {
+    int32_t hx = 0;
+    int32_t hy = 0;
+    int32_t ex = 0;  // 1 for an even width: the right half starts at hx + 1
+    int32_t ey = 0;
+};
+
+Centre centreOf(const Canvas& c) {
+    return Centre{(c.width - 1) / 2, (c.height - 1) / 2, c.width % 2 == 0 ? 1 : 0, c.height % 2 == 0 ? 1 : 0};
+}
+
+// The source moves one pixel farther out at a fraction of 129/256 toward
+// the left and the top, but already at 127/256 toward the right and the
+// bottom.
+int32_t nearSource(int32_t h, const OffsetMap& m, int32_t i) {
+    return h - m.whole[size_t(i)] - (m.frac[size_t(i)] >= 129 ? 1 : 0);
+}
+int32_t farSource(int32_t h, int32_t e, const OffsetMap& m, int32_t i) {
+    return h + e + m.whole[size_t(i)] + (m.frac[size_t(i)] >= 127 ? 1 : 0);
+}
+
+// Source columns of destination columns hx - count .. hx + ex + count, and
+// source rows likewise, indexed by destination.
+struct SourceTables {
+    std::vector<int32_t> columns;
+    std::vector<int32_t> rows;
+};
+
+SourceTables sourceTables(const Canvas& c, const Centre& k, const OffsetMap& m, int32_t columnCount, int32_t rowCount) {
+    SourceTables t;
+    t.columns.assign(size_t(c.width), 0);
+    t.rows.assign(size_t(c.height), 0);
+    for (int32_t i = 0; i <= columnCount; ++i) {
+        t.columns[size_t(k.hx - i)] = nearSource(k.hx, m, i);
+        if (k.ex == 1 || i > 0) {
+            t.columns[size_t(k.hx + k.ex + i)] = farSource(k.hx, k.ex, m, i);
+        }
+    }
+    for (int32_t j = 0; j <= rowCount; ++j) {
+        t.rows[size_t(k.hy - j)] = nearSource(k.hy, m, j);
+        if (k.ey == 1 || j > 0) {
+            t.rows[size_t(k.hy + k.ey + j)] = farSource(k.hy, k.ey, m, j);
+        }
+    }
+    return t;
+}
+
+// d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end).
+void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end) {
+    int32_t x = begin;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(int32_t(colourBytes));
+    for (; x + 4 <= end; x += 4) {
+        // The source's spare byte is masked to 0, so the maximum keeps the
+        // destination's.
+        const __m128i source = _mm_set_epi32(int32_t(s[columns[x + 3]]), int32_t(s[columns[x + 2]]),
+                                             int32_t(s[columns[x + 1]]), int32_t(s[columns[x]]));
+        __m128i* p = reinterpret_cast<__m128i*>(d + x);
+        _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), _mm_and_si128(source, colour)));
+    }
+#endif
+    for (; x < end; ++x) {
+        const uint32_t a = d[x];
+        const uint32_t b = s[columns[x]];
+        uint32_t out = a & ~colourBytes;
+        for (int shift = 0; shift < 24; shift += 8) {
+            out |= std::max((a >> shift) & 0xFFu, (b >> shift) & 0xFFu) << shift;
+        }
+        d[x] = out;
+    }
+}
+
+// Merges destination row y from source row sy over [begin, end). A row
+// that is its own source reads a copy of its old values.
+void mergeRowPass(Canvas& c, const SourceTables& t, int32_t y, int32_t begin, int32_t end,
+                  std::vector<uint32_t>& copy) {
+    const int32_t sy = t.rows[size_t(y)];
+    const uint32_t* source = c.row(sy);
+    if (sy == y) {
+        copy.assign(source, source + c.width);
+        source = copy.data();
+    }
+    mergeRow(c.row(y), source, t.columns.data(), begin, end);
+}
+
+// Bytes 0 to 2 of `count` pixels lose 10, floor 0.
+void fadeSpan(uint32_t* p, int64_t count) {
+    int64_t x = 0;
+#if defined(__SSE2__)
+    const __m128i fade = _mm_set1_epi32(bandFade * 0x010101);
+    for (; x + 4 <= count; x += 4) {
+        __m128i* q = reinterpret_cast<__m128i*>(p + x);
+        _mm_storeu_si128(q, _mm_subs_epu8(_mm_loadu_si128(q), fade));
+    }
+#endif
+    for (; x < count; ++x) {
+        uint8_t* b = reinterpret_cast<uint8_t*>(p + x);
+        for (int ch = 0; ch < 3; ++ch) {
+            b[ch] = uint8_t(b[ch] > bandFade ? b[ch] - bandFade : 0);
+        }
+    }
+}
+
+}  // namespace
+
+double zoomInScale(double factor) { return 0.5 / (factor - 0.5); }
+
+double zoomOutScale(double factor) { return 2.0 / factor - 1.0; }
+
+OffsetMap offsetMap(double scale, int32_t hx, int32_t hy, bool shrinking) {
+    OffsetMap m;
+    const int32_t last = std::max(hx, hy);
+    const int64_t beyond = 256 * (int64_t(last) + 1);
+    m.whole.reserve(size_t(last) + 1);
+    m.frac.reserve(size_t(last) + 1);
+    for (int32_t i = 0; i <= last; ++i) {
+        // v = trunc(256 * i * s). The product is taken as (256 i) s, which
+        // rounds like 256 (i s). Entry 0 is 0 even for an infinite scale.
+        int64_t v = 0;
+        if (i > 0) {
+            const double d = 256.0 * double(i) * scale;
+            v = d < double(beyond) ? int64_t(d) : beyond;
+        }
+        m.whole.push_back(int32_t(v >> 8));
+        m.frac.push_back(int32_t(v & 255));
+        if (shrinking) {
+            if (m.whole.back() < hx) {
+                m.mx = i;
+            }
+            if (m.whole.back() < hy) {
+                m.my = i;
+            }
+            if (i > m.mx && i > m.my) {
+                break;
+            }
+        }
+    }
+    return m;
+}
+
+void zoom(Canvas& canvas, double factor) {
+    if (factor > 1.0) {
+        zoomIn(canvas, factor);
+    } else {
+        zoomOut(canvas, factor);
+    }
+}
+
+void zoomIn(Canvas& canvas, double factor) {
+    // Scales of 1 and above (factors of 1 and below) would take sources
+    // from outside the picture.
+    if (canvas.width == 0 || canvas.height == 0 || !std::isfinite(factor) || !(factor > 1.0)) {
+        return;
+    }
+    const Centre k = centreOf(canvas);
+    const OffsetMap m = offsetMap(zoomInScale(factor), k.hx, k.hy, false);
+    const SourceTables t = sourceTables(canvas, k, m, k.hx, k.hy);
+    std::vector<uint32_t> copy;
+    // Rows from the edges toward the centre; lower row before upper row.
+    for (int32_t j = k.hy; j >= 0; --j) {
+        mergeRowPass(canvas, t, k.hy + k.ey + j, 0, canvas.width, copy);
+        if (k.ey == 1 || j > 0) {
+            mergeRowPass(canvas, t, k.hy - j, 0, canvas.width, copy);
+        }
+    }
+}
+
+void zoomOut(Canvas& canvas, double factor) {
+    // Factors above 1 would put sources nearer the centre, outside the
+    // order that keeps reads safe.
+    if (canvas.width == 0 || canvas.height == 0 || !std::isfinite(factor) || !(factor > 0.0 && factor <= 1.0)) {
+        return;
+    }
+    const Centre k = centreOf(canvas);
+    const OffsetMap m = offsetMap(zoomOutScale(factor), k.hx, k.hy, true);
+    const SourceTables t = sourceTables(canvas, k, m, m.mx, m.my);
+    std::vector<uint32_t> copy;
+    // Rows from the centre outward; lower row before upper row.
+    const int32_t begin = k.hx - m.mx;
+    const int32_t end = k.hx + k.ex + m.mx + 1;
+    for (int32_t j = 0; j <= m.my; ++j) {
+        mergeRowPass(canvas, t, k.hy + k.ey + j, begin, end, copy);
+        if (k.ey == 1 || j > 0) {
+            mergeRowPass(canvas, t, k.hy - j, begin, end, copy);
+        }
+    }
+    // The band is one pixel wider than the unmerged border, so the
+    // outermost merged ring fades as well. Rows in both the top and bottom
+    // band (and columns in both side bands) fade twice.
+    const int64_t w = canvas.width;
+    const int64_t h = canvas.height;
+    const int64_t bandX = k.hx - m.mx + 1;
+    const int64_t bandY = k.hy - m.my + 1;
+    for (int64_t y = 0; y < bandY; ++y) {
+        fadeSpan(canvas.row(int32_t(y)), w);
+        fadeSpan(canvas.row(int32_t(h - bandY + y)), w);
+    }
+    for (int64_t y = bandY; y < h - bandY; ++y) {
+        fadeSpan(canvas.row(int32_t(y)), bandX);
+        fadeSpan(canvas.row(int32_t(y)) + (w - bandX), bandX);
+    }
+}
+
+}  // namespace glimmerdot

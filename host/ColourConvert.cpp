@@ -1,0 +1,107 @@
+// Colour conversion and the row workers.
+#include "host/ColourConvert.h"
+
+namespace glimmerdot::host {
+
+namespace {
+
+inline uint32_t red(uint32_t w) { return (w >> 16) & 0xFF; }
+inline uint32_t green(uint32_t w) { return (w >> 8) & 0xFF; }
+inline uint32_t blue(uint32_t w) { return w & 0xFF; }
+
+inline uint8_t luma(uint32_t w) { return uint8_t(16 + ((47 * red(w) + 157 * green(w) + 16 * blue(w) + 128) >> 8)); }
+
+}  // namespace
+
+void convertToYuv420(const uint32_t* pixels, int32_t width, int32_t firstPair, int32_t endPair,
+                     const PlanarPicture& picture) {
+    for (int32_t pair = firstPair; pair < endPair; ++pair) {
+        const uint32_t* top = pixels + size_t(2 * pair) * size_t(width);
+        const uint32_t* bottom = top + width;
+        uint8_t* y0 = picture.y + size_t(2 * pair) * size_t(picture.yStride);
+        uint8_t* y1 = y0 + picture.yStride;
+        uint8_t* u = picture.u + size_t(pair) * size_t(picture.uStride);
+        uint8_t* v = picture.v + size_t(pair) * size_t(picture.vStride);
+        for (int32_t x = 0; x < width; ++x) {
+            y0[x] = luma(top[x]);
+            y1[x] = luma(bottom[x]);
+        }
+        for (int32_t x = 0; x < width / 2; ++x) {
+            const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+            // Sums of four: the shift by 10 divides by 4 * 256.
+            const int32_t r = int32_t(red(a) + red(b) + red(c) + red(d));
+            const int32_t g = int32_t(green(a) + green(b) + green(c) + green(d));
+            const int32_t bl = int32_t(blue(a) + blue(b) + blue(c) + blue(d));
+            u[x] = uint8_t((-26 * r - 86 * g + 112 * bl + 512 + (128 << 10)) >> 10);
+            v[x] = uint8_t((112 * r - 102 * g - 10 * bl + 512 + (128 << 10)) >> 10);
+        }
+    }
+}
+
+void convertToRgb24(const uint32_t* pixels, int32_t width, int32_t first, int32_t end, uint8_t* rgb,
+                    int32_t stride) {
+    for (int32_t row = first; row < end; ++row) {
+        const uint32_t* in = pixels + size_t(row) * size_t(width);
+        uint8_t* out = rgb + size_t(row) * size_t(stride);
+        for (int32_t x = 0; x < width; ++x) {
+            out[3 * x] = uint8_t(red(in[x]));
+            out[3 * x + 1] = uint8_t(green(in[x]));
+            out[3 * x + 2] = uint8_t(blue(in[x]));
+        }
+    }
+}
+
+RowWorkers::RowWorkers(int threads) : bands_(threads < 1 ? 1 : threads) {
+    for (int i = 1; i < bands_; ++i) {
+        threads_.emplace_back([this, i] { loop(i); });
+    }
+}
+
+RowWorkers::~RowWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : threads_) {
+        t.join();
+    }
+}
+
+// Band i of n over [0, count): [count * i / n, count * (i + 1) / n).
+void RowWorkers::run(int32_t count, const std::function<void(int32_t, int32_t)>& work) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        count_ = count;
+        pending_ = bands_ - 1;
+        ++generation_;
+    }
+    start_.notify_all();
+    work(0, int32_t(int64_t(count) / bands_));
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return pending_ == 0; });
+    work_ = nullptr;
+}
+
+void RowWorkers::loop(int index) {
+    uint64_t seen = 0;
+    while (true) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) {
+            return;
+        }
+        seen = generation_;
+        const std::function<void(int32_t, int32_t)>* work = work_;
+        const int64_t count = count_;
+        lock.unlock();
+        (*work)(int32_t(count * index / bands_), int32_t(count * (index + 1) / bands_));
+        lock.lock();
+        if (--pending_ == 0) {
+            done_.notify_one();
+        }
+    }
+}
+
+}  // namespace glimmerdot::host

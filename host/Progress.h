@@ -1,0 +1,42 @@
+// Progress of a render on standard error: a bar with percent, frames per
+// second and time left on a terminal, a plain line every few seconds
+// otherwise, nothing when quiet.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace glimmerdot::host {
+
+class Progress {
+public:
+    // total: the expected number of frames, or -1 when not known yet.
+    Progress(std::FILE* stream, bool quiet, int64_t total);
+
+    void setTotal(int64_t total) { total_ = total; }
+    // Called after every frame; prints only now and then.
+    void update(int64_t done);
+    // Ends the bar's line; prints the summary unless quiet.
+    void finish(int64_t done, const std::string& summary);
+    // Ends the bar's line before an error message.
+    void interrupt();
+
+private:
+    void print(int64_t done, bool last);
+
+    std::FILE* stream_;
+    bool quiet_;
+    bool terminal_;
+    int64_t total_;
+    bool barShown_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastPrint_;
+};
+
+// The text of one bar, e.g. " 42% [#########.............]  87.3 fps  0:12 left",
+// for `width` columns of bar.
+std::string progressBar(int64_t done, int64_t total, double seconds, int width);
+
+}  // namespace glimmerdot::host

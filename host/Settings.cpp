@@ -1,0 +1,186 @@
+// Settings by clicks on the options panel.
+//
+// The panel is a toggle: the host can only click, so it follows the
+// panel's state itself. Everything about that state is known from the
+// load values and the clicks, except whether switching Track Info on
+// succeeded (the shared block may fail to open). The plan is laid out so
+// that this never matters: the Language and Movement rows close the panel
+// while Track Info is off, and the two Track Info clicks after them leave
+// the panel open either way (off and on again, or open and on again).
+//
+// Why the fade: a highlight band is inverted into the picture itself,
+// and the bands of Language and Movement cross the centre row, where the
+// zoom of a visual-effects scene holds its fixed point. Anything left
+// there would grow into a blob. With Visual FX off and zoom speed 0 the
+// plug-in fades every pixel by 10 a frame, so 26 frames clear any byte.
+#include "host/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace glimmerdot::host {
+
+namespace {
+
+constexpr int32_t panelRows = 12;
+constexpr double sliderLeft = 0.6;
+constexpr double sliderRight = 0.96;
+
+// Frames for a fade of 10 a frame to clear a byte of 255.
+constexpr int fadeFrames = 26;
+// Frames of margin after the computed flight time of the last panel.
+constexpr int flightMargin = 10;
+constexpr int maxFlightFrames = 600;
+
+// The middle pixel row of panel row r: its pixels y satisfy
+// floor(12 y / H) = r, that is ceil(r H / 12) <= y <= ceil((r + 1) H / 12) - 1.
+int32_t rowY(int32_t row, int32_t height) {
+    const int64_t first = (int64_t(row) * height + panelRows - 1) / panelRows;
+    const int64_t last = ((int64_t(row) + 1) * height + panelRows - 1) / panelRows - 1;
+    return int32_t((first + last) / 2);
+}
+
+// How far the zoom of a frame carries a picture, as a ratio of distances
+// from the centre per frame (above 1 outward, below 1 inward), following
+// the two zoom implementations: the warp moves by k / 2^18 of the
+// distance with k = trunc((|f - 1| * 6 + 0.8) * 16384); the zoom scales
+// by 2 f - 1 outward and by 1 / (2 / f - 1) inward.
+double zoomRatio(double factor, bool fastMachine) {
+    if (fastMachine) {
+        return factor > 1.0 ? 2.0 * factor - 1.0 : 1.0 / (2.0 / factor - 1.0);
+    }
+    const double step = std::trunc((std::fabs(factor - 1.0) * 6.0 + 0.8) * 16384.0) / 262144.0;
+    return factor > 1.0 ? 1.0 / (1.0 - std::min(step, 0.9)) : 1.0 / (1.0 + step);
+}
+
+// Frames until the zoom under the final settings has carried the last
+// panel out of a width x height picture. Outward, the nearest panel
+// pixels to the centre row are the gap between text lines 5 and 6, 0.0122
+// of the height away: they must travel to the edge, 41 times as far.
+// Inward, the whole picture must shrink below a pixel.
+int flightFrames(const PanelSettings& s, int32_t width, int32_t height) {
+    double factor = 1.04;  // visual-effects scenes on silence
+    if (!s.visualFx) {
+        factor = s.zoomReverse ? 1.0 + s.zoomSpeed : 1.0 - s.zoomSpeed;
+    }
+    if (factor <= 0.0) {
+        factor = 1e-3;
+    }
+    const double ratio = zoomRatio(factor, s.fastMachine);
+    const double distance = ratio > 1.0 ? 41.0 : double(std::max(width, height));
+    const double frames = std::log(distance) / std::fabs(std::log(ratio));
+    return std::min(maxFlightFrames, int(std::ceil(frames)) + flightMargin);
+}
+
+}  // namespace
+
+double sliderSpeed(int32_t x, int32_t width) {
+    if (width <= 0 || x < width / 2) {
+        return 0.0;
+    }
+    const double f = double(uint32_t(x)) / width;
+    if (f <= sliderLeft) {
+        return 0.0;
+    }
+    if (f >= sliderRight) {
+        return 1.0;
+    }
+    return (f - sliderLeft) / (sliderRight - sliderLeft);
+}
+
+int32_t sliderClickX(double speed, int32_t width) {
+    if (width <= 0 || !(speed > 0.0)) {
+        return 0;
+    }
+    const int32_t guess = int32_t(std::lround((sliderLeft + (sliderRight - sliderLeft) * std::min(speed, 1.0)) * width));
+    int32_t best = 0;
+    double bestError = std::fabs(sliderSpeed(0, width) - speed);
+    for (int32_t x = guess - 2; x <= guess + 2; ++x) {
+        const int32_t clamped = std::clamp(x, 0, width - 1);
+        const double error = std::fabs(sliderSpeed(clamped, width) - speed);
+        if (error < bestError) {
+            best = clamped;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int32_t height) {
+    std::vector<PreRollFrame> plan;
+    auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({width, height, true, x, rowY(row, height)}); };
+    auto silent = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            plan.push_back({width, height, false, 0, 0});
+        }
+    };
+
+    // 1. Open; the rows that never act on the picture's motion.
+    click(0);
+    if (s.fastMachine != loadSettings.fastMachine) {
+        click(3);
+    }
+    click(7);     // Visual FX off: the fade needs it
+    click(8, 0);  // zoom speed 0
+    const bool language = s.japanese != loadSettings.japanese;
+    const bool movement = s.staticText != loadSettings.staticText;
+    if (s.trackInfo || language || movement) {
+        click(4);  // Track Info on, if the shared block opens
+    }
+    if (language) {
+        click(5);
+    }
+    if (movement) {
+        click(6);
+    }
+    if (language || movement) {
+        click(4);
+        click(4);
+    }
+    if (!s.trackInfo) {
+        click(4);
+    }
+    click(0);  // close
+
+    // 2. The fade clears the picture.
+    silent(fadeFrames);
+
+    // 3. The rows of the picture's motion.
+    const bool speed = s.zoomSpeed > 0.0;
+    if (s.visualFx || speed) {
+        click(0);
+        if (speed) {
+            const int32_t x = sliderClickX(s.zoomSpeed, width);
+            click(8, x);
+            if (s.zoomReverse && sliderSpeed(x, width) > 0.0) {
+                click(9);
+            }
+        }
+        if (s.visualFx) {
+            click(7);
+        }
+        click(0);
+        // 4. The zoom carries that panel away.
+        silent(flightFrames(s, width, height));
+    }
+    return plan;
+}
+
+void applySettings(const ModuleDescriptor& module, const PanelSettings& settings, int32_t width, int32_t height,
+                   double frameMs, std::vector<uint32_t>& pixels) {
+    module.initialise();
+    const AudioFrame silence{};
+    AudioFrame frame = silence;
+    int64_t n = 0;
+    for (const PreRollFrame& step : preRollPlan(settings, width, height)) {
+        ++n;
+        frame.timeStamp = int32_t(100000 + std::llround(double(n) * frameMs));
+        if (step.click) {
+            module.clicked(step.x, step.y);
+        }
+        module.render(pixels.data(), step.width, step.height, step.width, &frame);
+    }
+    module.initialise();
+}
+
+}  // namespace glimmerdot::host

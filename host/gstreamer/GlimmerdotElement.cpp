@@ -1,0 +1,552 @@
+// The element on GstAudioVisualizer.
+//
+// The base class negotiates the video caps (and renegotiates when
+// downstream asks for a new size), allocates the frames, answers latency
+// and QoS and calls render. How it slices the audio does not fit: once a
+// frame's worth has come it draws one frame per incoming buffer, from the
+// newest samples, so frame times would follow the upstream buffer size.
+// The element therefore takes over its sink pad's chain and event
+// functions: it cuts the stream into the frames of the frame grid itself
+// (FrameCutter) and hands the base class's chain one window per frame,
+// marked DISCONT so that the base class drops the window before and
+// renders exactly this one, at the window's time stamp.
+//
+// Threads: properties are set on any thread and read under the object
+// lock; everything else runs on the streaming thread, or in state changes
+// while no data flows.
+#include "host/gstreamer/GlimmerdotElement.h"
+
+#include <gst/audio/audio.h>
+#include <gst/video/video.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/TrackQuery.h"
+#include "host/gstreamer/FrameCutter.h"
+#include "host/gstreamer/FrameGrid.h"
+#include "host/gstreamer/ModuleLease.h"
+#include "host/gstreamer/VisualHost.h"
+
+GST_DEBUG_CATEGORY_STATIC(glimmerdot_debug);
+#define GST_CAT_DEFAULT glimmerdot_debug
+
+namespace {
+
+using glimmerdot::gstreamer::FrameCall;
+using glimmerdot::gstreamer::FrameCutter;
+using glimmerdot::gstreamer::FrameRate;
+using glimmerdot::gstreamer::FrameWindow;
+using glimmerdot::gstreamer::ModuleLease;
+using glimmerdot::gstreamer::VisualHost;
+using glimmerdot::gstreamer::windowSamples;
+using glimmerdot::host::PanelSettings;
+
+// 44.1 kHz first: upstream that can resample then gives the rate at which
+// the pictures are those of glimmerdot render.
+constexpr const char* sinkCaps =
+    "audio/x-raw, format=(string)S16LE, layout=(string)interleaved, rate=(int)44100, channels=(int)2; "
+    "audio/x-raw, format=(string)S16LE, layout=(string)interleaved, rate=(int)[ 1, 2147483647 ], channels=(int)2";
+constexpr const char* srcCaps =
+    "video/x-raw, format=(string)BGRx, width=(int)[ 16, 8192 ], height=(int)[ 16, 8192 ], "
+    "framerate=(fraction)[ 1/1, 240/1 ], pixel-aspect-ratio=(fraction)1/1";
+
+// Frames between two duration queries while the duration is unknown.
+constexpr int durationRetryFrames = 30;
+
+enum Property {
+    propertyZero,
+    propertyMachineSpeed,
+    propertyTrackInfo,
+    propertyLanguage,
+    propertyMovement,
+    propertyVisualFx,
+    propertyZoomSpeed,
+    propertyZoom,
+};
+
+GType enumType(const char* name, const GEnumValue* values) { return g_enum_register_static(name, values); }
+
+GType machineSpeedType() {
+    static const GEnumValue values[] = {{0, "Slow", "slow"}, {1, "Fast", "fast"}, {0, nullptr, nullptr}};
+    static const GType type = enumType("GlimmerdotMachineSpeed", values);
+    return type;
+}
+
+GType languageType() {
+    static const GEnumValue values[] = {
+        {0, "English, in Latin letters", "english"}, {1, "Japanese, in katakana", "japanese"}, {0, nullptr, nullptr}};
+    static const GType type = enumType("GlimmerdotLanguage", values);
+    return type;
+}
+
+GType movementType() {
+    static const GEnumValue values[] = {{0, "Moving", "moving"}, {1, "Static", "static"}, {0, nullptr, nullptr}};
+    static const GType type = enumType("GlimmerdotMovement", values);
+    return type;
+}
+
+GType zoomType() {
+    static const GEnumValue values[] = {{0, "Forward", "forward"}, {1, "Reverse", "reverse"}, {0, nullptr, nullptr}};
+    static const GType type = enumType("GlimmerdotZoom", values);
+    return type;
+}
+
+// What the stream says about its track.
+struct StreamTrack {
+    std::string artist;
+    std::string title;
+    std::string path;  // the path of the source's URI, for a title-less file
+    bool askedUri = false;
+    int64_t durationNs = -1;
+    int64_t tagDurationNs = -1;
+    int durationWait = 0;  // frames until the next duration query
+    bool changed = true;
+};
+
+struct ElementState {
+    // Under the object lock.
+    PanelSettings wanted;
+
+    // The base class's own pad functions, called after ours.
+    GstPad* sinkPad = nullptr;
+    GstPadChainFunction baseChain = nullptr;
+    GstPadEventFunction baseEvent = nullptr;
+
+    std::unique_ptr<ModuleLease> lease;
+    std::unique_ptr<VisualHost> host;
+
+    FrameCutter cutter;
+    FrameWindow window;
+    bool anchored = false;
+    GstClockTime anchorPts = 0;  // the stream time of the grid's anchor
+    GstSegment segment;
+    StreamTrack track;
+    FrameCall call;                 // of the frame the base class renders next
+    std::vector<uint32_t> pixels;  // for frames the plug-in cannot write directly
+};
+
+}  // namespace
+
+struct _GstGlimmerdot {
+    GstAudioVisualizer parent;
+    ElementState* state;
+};
+
+G_DEFINE_TYPE(GstGlimmerdot, gst_glimmerdot, GST_TYPE_AUDIO_VISUALIZER)
+
+namespace {
+
+ElementState& stateOf(gpointer element) { return *GST_GLIMMERDOT(element)->state; }
+
+FrameRate frameRateOf(GstAudioVisualizer* scope) {
+    return {GST_VIDEO_INFO_FPS_N(&scope->vinfo), GST_VIDEO_INFO_FPS_D(&scope->vinfo)};
+}
+
+bool negotiated(GstAudioVisualizer* scope) {
+    const FrameRate fps = frameRateOf(scope);
+    return GST_AUDIO_INFO_RATE(&scope->ainfo) > 0 && GST_AUDIO_INFO_CHANNELS(&scope->ainfo) == 2 &&
+           fps.numerator > 0 && fps.denominator > 0 && GST_VIDEO_INFO_WIDTH(&scope->vinfo) > 0;
+}
+
+// Running and stream time of a time stamp; before the segment's start
+// both are 0, and without a time segment the time stamp itself.
+uint64_t runningTime(const ElementState& s, GstClockTime t) {
+    if (s.segment.format != GST_FORMAT_TIME) {
+        return t;
+    }
+    guint64 result = 0;
+    return gst_segment_to_running_time_full(&s.segment, GST_FORMAT_TIME, t, &result) > 0 ? result : 0;
+}
+
+uint64_t streamTime(const ElementState& s, GstClockTime t) {
+    if (s.segment.format != GST_FORMAT_TIME) {
+        return t;
+    }
+    guint64 result = 0;
+    return gst_segment_to_stream_time_full(&s.segment, GST_FORMAT_TIME, t, &result) > 0 ? result : 0;
+}
+
+void anchorAt(ElementState& s, GstClockTime pts, int32_t rate, FrameRate fps) {
+    if (GST_CLOCK_TIME_IS_VALID(pts)) {
+        s.anchorPts = pts;
+    } else {
+        s.anchorPts = s.segment.format == GST_FORMAT_TIME ? s.segment.start : 0;
+    }
+    s.cutter.restart(rate, fps);
+    s.anchored = true;
+}
+
+void newTrack(ElementState& s) {
+    s.track = StreamTrack{};
+    if (s.host) {
+        s.host->restart();
+    }
+}
+
+void readTags(ElementState& s, GstEvent* event) {
+    GstTagList* list = nullptr;
+    gst_event_parse_tag(event, &list);
+    gchar* text = nullptr;
+    if (gst_tag_list_get_string(list, GST_TAG_ARTIST, &text)) {
+        s.track.artist = text;
+        s.track.changed = true;
+        g_free(text);
+    }
+    if (gst_tag_list_get_string(list, GST_TAG_TITLE, &text)) {
+        s.track.title = text;
+        s.track.changed = true;
+        g_free(text);
+    }
+    guint64 duration = 0;
+    if (gst_tag_list_get_uint64(list, GST_TAG_DURATION, &duration) && GST_CLOCK_TIME_IS_VALID(duration)) {
+        s.track.tagDurationNs = int64_t(duration);
+        s.track.changed = true;
+    }
+}
+
+// Asks upstream for what the tags may not say: the source's URI, once a
+// track, and the duration, until it is known.
+void askUpstream(ElementState& s) {
+    StreamTrack& t = s.track;
+    if (!t.askedUri) {
+        t.askedUri = true;
+        GstQuery* query = gst_query_new_uri();
+        gchar* uri = nullptr;
+        if (gst_pad_peer_query(s.sinkPad, query)) {
+            gst_query_parse_uri(query, &uri);
+        }
+        if (uri != nullptr) {
+            if (GstUri* parsed = gst_uri_from_string(uri)) {
+                if (gchar* path = gst_uri_get_path(parsed)) {
+                    t.path = path;
+                    t.changed = true;
+                    g_free(path);
+                }
+                gst_uri_unref(parsed);
+            }
+            g_free(uri);
+        }
+        gst_query_unref(query);
+    }
+    if (t.durationNs < 0 && t.durationWait-- <= 0) {
+        t.durationWait = durationRetryFrames;
+        gint64 duration = -1;
+        if (gst_pad_peer_query_duration(s.sinkPad, GST_FORMAT_TIME, &duration) && duration >= 0) {
+            t.durationNs = duration;
+            t.changed = true;
+        }
+    }
+}
+
+void tellTrack(ElementState& s) {
+    askUpstream(s);
+    if (!s.track.changed) {
+        return;
+    }
+    s.track.changed = false;
+    glimmerdot::host::TrackDetails details;
+    details.displayString = glimmerdot::host::displayStringFor(s.track.artist, s.track.title, s.track.path);
+    const int64_t duration = s.track.durationNs >= 0 ? s.track.durationNs : s.track.tagDurationNs;
+    details.lengthMs = duration >= 0 ? glimmerdot::gstreamer::wholeMilliseconds(uint64_t(duration)) : 0;
+    s.host->setTrack(details);
+}
+
+// Hands the base class one window per frame that is due.
+GstFlowReturn pushFrames(GstGlimmerdot* self, bool atEnd) {
+    ElementState& s = *self->state;
+    GstAudioVisualizer* scope = GST_AUDIO_VISUALIZER(self);
+    FrameWindow& w = s.window;
+    while (atEnd ? s.cutter.nextAtEnd(w) : s.cutter.next(w)) {
+        GstBuffer* samples = gst_buffer_new_memdup(w.samples.data(), sizeof w.samples);
+        const GstClockTime pts = s.anchorPts + w.offsetNs;
+        GST_BUFFER_PTS(samples) = pts;
+        GST_BUFFER_DURATION(samples) = w.endNs - w.offsetNs;
+        GST_BUFFER_FLAG_SET(samples, GST_BUFFER_FLAG_DISCONT);
+        s.call.timeStamp = glimmerdot::gstreamer::frameTimeStamp(runningTime(s, s.anchorPts + w.endNs));
+        s.call.positionMs = glimmerdot::gstreamer::wholeMilliseconds(streamTime(s, pts));
+        const GstFlowReturn ret = s.baseChain(s.sinkPad, GST_OBJECT(self), samples);
+        if (ret != GST_FLOW_OK) {
+            return ret;
+        }
+        // The base class may have renegotiated within that call.
+        if (negotiated(scope)) {
+            s.cutter.changeFrameRate(frameRateOf(scope));
+        }
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn chainAudio(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
+    GstGlimmerdot* self = GST_GLIMMERDOT(parent);
+    ElementState& s = *self->state;
+    GstAudioVisualizer* scope = GST_AUDIO_VISUALIZER(parent);
+    if (!negotiated(scope)) {
+        // The base class negotiates at the start of its chain when
+        // downstream has asked for it; an empty buffer draws nothing.
+        const GstFlowReturn ret = s.baseChain(pad, parent, gst_buffer_new());
+        if (ret != GST_FLOW_OK || !negotiated(scope)) {
+            gst_buffer_unref(buffer);
+            return ret != GST_FLOW_OK ? ret : GST_FLOW_NOT_NEGOTIATED;
+        }
+    }
+    const int32_t rate = GST_AUDIO_INFO_RATE(&scope->ainfo);
+    const FrameRate fps = frameRateOf(scope);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!s.anchored || rate != s.cutter.sampleRate()) {
+        anchorAt(s, pts, rate, fps);
+    } else {
+        s.cutter.changeFrameRate(fps);
+        // A discontinuity of more than a frame (a gap, a skip) starts a
+        // new grid; smaller ones are rounding in the time stamps.
+        if (GST_BUFFER_IS_DISCONT(buffer) && GST_CLOCK_TIME_IS_VALID(pts)) {
+            const GstClockTime expected =
+                s.anchorPts + gst_util_uint64_scale_int(uint64_t(s.cutter.received()), GST_SECOND, rate);
+            const GstClockTime gap = pts > expected ? pts - expected : expected - pts;
+            if (gap > gst_util_uint64_scale_int(GST_SECOND, fps.denominator, fps.numerator)) {
+                anchorAt(s, pts, rate, fps);
+            }
+        }
+    }
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        s.cutter.push(map.data, map.size / (2 * sizeof(int16_t)));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_buffer_unref(buffer);
+    return pushFrames(self, false);
+}
+
+gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
+    GstGlimmerdot* self = GST_GLIMMERDOT(parent);
+    ElementState& s = *self->state;
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_EOS:
+        // The frames whose music ends within the last window.
+        if (s.anchored && negotiated(GST_AUDIO_VISUALIZER(parent))) {
+            pushFrames(self, true);
+        }
+        s.anchored = false;
+        break;
+    case GST_EVENT_FLUSH_STOP:
+        s.anchored = false;
+        break;
+    case GST_EVENT_SEGMENT:
+        gst_event_copy_segment(event, &s.segment);
+        s.anchored = false;
+        break;
+    case GST_EVENT_STREAM_START:
+        newTrack(s);
+        s.anchored = false;
+        break;
+    case GST_EVENT_TAG:
+        readTags(s, event);
+        break;
+    default:
+        break;
+    }
+    return s.baseEvent(pad, parent, event);
+}
+
+gboolean setupFrames(GstAudioVisualizer* scope) {
+    scope->req_spf = windowSamples;
+    return TRUE;
+}
+
+gboolean renderFrame(GstAudioVisualizer* scope, GstBuffer* audio, GstVideoFrame* video) {
+    ElementState& s = stateOf(scope);
+    if (!s.host) {
+        return FALSE;
+    }
+    PanelSettings wanted;
+    GST_OBJECT_LOCK(scope);
+    wanted = s.wanted;
+    GST_OBJECT_UNLOCK(scope);
+    s.host->want(wanted);
+    tellTrack(s);
+
+    std::array<int16_t, 2 * windowSamples> window{};
+    gst_buffer_extract(audio, 0, window.data(), sizeof window);
+    FrameCall call = s.call;
+    call.window = window.data();
+    call.fps = frameRateOf(scope);
+
+    const int32_t width = GST_VIDEO_FRAME_WIDTH(video);
+    const int32_t height = GST_VIDEO_FRAME_HEIGHT(video);
+    const int32_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(video, 0);
+    auto* data = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(video, 0));
+    const bool direct = stride % 4 == 0 && stride / 4 >= width &&
+                        reinterpret_cast<uintptr_t>(data) % alignof(uint32_t) == 0;
+    if (direct) {
+        s.host->render(call, reinterpret_cast<uint32_t*>(data), width, height, stride / 4);
+        return TRUE;
+    }
+    // Rows the plug-in cannot address in whole pixels: draw aside, copy.
+    s.pixels.resize(size_t(width) * size_t(height));
+    s.host->render(call, s.pixels.data(), width, height, width);
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(data + size_t(y) * size_t(stride), s.pixels.data() + size_t(y) * size_t(width),
+                    size_t(width) * sizeof(uint32_t));
+    }
+    return TRUE;
+}
+
+GstStateChangeReturn changeState(GstElement* element, GstStateChange transition) {
+    ElementState& s = stateOf(element);
+    if (transition == GST_STATE_CHANGE_NULL_TO_READY) {
+        s.lease = ModuleLease::acquire();
+        if (!s.lease) {
+            GST_ELEMENT_ERROR(element, RESOURCE, BUSY, ("Another glimmerdot element is running in this process."),
+                              ("The plug-in's state is process-wide, so one glimmerdot element at a time can run "
+                               "in a process; stop the other one first."));
+            return GST_STATE_CHANGE_FAILURE;
+        }
+        s.host = std::make_unique<VisualHost>(*s.lease);
+    }
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
+        s.anchored = false;
+        gst_segment_init(&s.segment, GST_FORMAT_TIME);
+        newTrack(s);
+    }
+    const GstStateChangeReturn ret =
+        GST_ELEMENT_CLASS(gst_glimmerdot_parent_class)->change_state(element, transition);
+    const bool failedStart = ret == GST_STATE_CHANGE_FAILURE && transition == GST_STATE_CHANGE_NULL_TO_READY;
+    if (transition == GST_STATE_CHANGE_READY_TO_NULL || failedStart) {
+        s.host.reset();
+        s.lease.reset();
+    }
+    return ret;
+}
+
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    ElementState& s = stateOf(object);
+    GST_OBJECT_LOCK(object);
+    PanelSettings& w = s.wanted;
+    switch (id) {
+    case propertyMachineSpeed: w.fastMachine = g_value_get_enum(value) == 1; break;
+    case propertyTrackInfo: w.trackInfo = g_value_get_boolean(value); break;
+    case propertyLanguage: w.japanese = g_value_get_enum(value) == 1; break;
+    case propertyMovement: w.staticText = g_value_get_enum(value) == 1; break;
+    case propertyVisualFx: w.visualFx = g_value_get_boolean(value); break;
+    case propertyZoomSpeed: w.zoomSpeed = g_value_get_double(value); break;
+    case propertyZoom: w.zoomReverse = g_value_get_enum(value) == 1; break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    }
+    GST_OBJECT_UNLOCK(object);
+}
+
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    ElementState& s = stateOf(object);
+    GST_OBJECT_LOCK(object);
+    const PanelSettings w = s.wanted;
+    GST_OBJECT_UNLOCK(object);
+    switch (id) {
+    case propertyMachineSpeed: g_value_set_enum(value, w.fastMachine ? 1 : 0); break;
+    case propertyTrackInfo: g_value_set_boolean(value, w.trackInfo); break;
+    case propertyLanguage: g_value_set_enum(value, w.japanese ? 1 : 0); break;
+    case propertyMovement: g_value_set_enum(value, w.staticText ? 1 : 0); break;
+    case propertyVisualFx: g_value_set_boolean(value, w.visualFx); break;
+    case propertyZoomSpeed: g_value_set_double(value, w.zoomSpeed); break;
+    case propertyZoom: g_value_set_enum(value, w.zoomReverse ? 1 : 0); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    }
+}
+
+void finalizeElement(GObject* object) {
+    delete GST_GLIMMERDOT(object)->state;
+    GST_GLIMMERDOT(object)->state = nullptr;
+    G_OBJECT_CLASS(gst_glimmerdot_parent_class)->finalize(object);
+}
+
+constexpr GParamFlags propertyFlags =
+    GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING);
+
+void installProperties(GObjectClass* c) {
+    const PanelSettings defaults;
+    g_object_class_install_property(
+        c, propertyMachineSpeed,
+        g_param_spec_enum("machine-speed", "Machine Speed",
+                          "Options panel row Machine Speed: slow warps the zoom and fades less while zooming",
+                          machineSpeedType(), defaults.fastMachine ? 1 : 0, propertyFlags));
+    g_object_class_install_property(
+        c, propertyTrackInfo,
+        g_param_spec_boolean("track-info", "Track Info",
+                             "Options panel row Track Info: show the title (artist and title tags) and the times",
+                             defaults.trackInfo, propertyFlags));
+    g_object_class_install_property(
+        c, propertyLanguage,
+        g_param_spec_enum("language", "Language", "Options panel row Language: the title in Latin letters or katakana",
+                          languageType(), defaults.japanese ? 1 : 0, propertyFlags));
+    g_object_class_install_property(
+        c, propertyMovement,
+        g_param_spec_enum("movement", "Movement", "Options panel row Movement: whether the title moves",
+                          movementType(), defaults.staticText ? 1 : 0, propertyFlags));
+    g_object_class_install_property(
+        c, propertyVisualFx,
+        g_param_spec_boolean("visual-fx", "Visual FX",
+                             "Options panel row Visual FX: scenes, effects and colour events on the beat; off gives a "
+                             "steady zoom set by zoom-speed and zoom",
+                             defaults.visualFx, propertyFlags));
+    g_object_class_install_property(
+        c, propertyZoomSpeed,
+        g_param_spec_double("zoom-speed", "Zoom Speed",
+                            "Options panel row Zoom Speed (0 is off); acts only with visual-fx off", 0.0, 1.0,
+                            defaults.zoomSpeed, propertyFlags));
+    g_object_class_install_property(
+        c, propertyZoom,
+        g_param_spec_enum("zoom", "Zoom", "Options panel row Zoom: the direction; acts only with visual-fx off",
+                          zoomType(), defaults.zoomReverse ? 1 : 0, propertyFlags));
+}
+
+}  // namespace
+
+static void gst_glimmerdot_class_init(GstGlimmerdotClass* klass) {
+    GST_DEBUG_CATEGORY_INIT(glimmerdot_debug, "glimmerdot", 0, "Glimmerdot music visualization");
+
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    objectClass->set_property = setProperty;
+    objectClass->get_property = getProperty;
+    objectClass->finalize = finalizeElement;
+    installProperties(objectClass);
+
+    GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
+    gst_element_class_set_static_metadata(
+        elementClass, "Glimmerdot", "Visualization",
+        "Glimmerdot music visualization: a waveform wreath, a polar ring, particles, a spectrum trace and the "
+        "track's title over a picture that fades, blurs and zooms on the beat",
+        "Glimmerdot developers");
+    gst_element_class_add_pad_template(
+        elementClass, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, gst_caps_from_string(sinkCaps)));
+    gst_element_class_add_pad_template(
+        elementClass, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, gst_caps_from_string(srcCaps)));
+    elementClass->change_state = changeState;
+
+    GstAudioVisualizerClass* visualizerClass = GST_AUDIO_VISUALIZER_CLASS(klass);
+    visualizerClass->setup = setupFrames;
+    visualizerClass->render = renderFrame;
+
+    gst_type_mark_as_plugin_api(machineSpeedType(), GstPluginAPIFlags(0));
+    gst_type_mark_as_plugin_api(languageType(), GstPluginAPIFlags(0));
+    gst_type_mark_as_plugin_api(movementType(), GstPluginAPIFlags(0));
+    gst_type_mark_as_plugin_api(zoomType(), GstPluginAPIFlags(0));
+}
+
+static void gst_glimmerdot_init(GstGlimmerdot* self) {
+    self->state = new ElementState();
+    ElementState& s = *self->state;
+    gst_segment_init(&s.segment, GST_FORMAT_TIME);
+
+    GstPad* sink = gst_element_get_static_pad(GST_ELEMENT(self), "sink");
+    s.sinkPad = sink;
+    s.baseChain = GST_PAD_CHAINFUNC(sink);
+    s.baseEvent = GST_PAD_EVENTFUNC(sink);
+    gst_pad_set_chain_function(sink, chainAudio);
+    gst_pad_set_event_function(sink, sinkEvent);
+    gst_object_unref(sink);  // the element keeps its pad
+
+    // The plug-in fades its own picture and writes every pixel.
+    g_object_set(self, "shader", GST_AUDIO_VISUALIZER_SHADER_NONE, nullptr);
+}

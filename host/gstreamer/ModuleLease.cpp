@@ -1,0 +1,45 @@
+// The lease is a flag taken with compare-and-swap, so that two elements
+// starting on two threads cannot both get it.
+#include "host/gstreamer/ModuleLease.h"
+
+#include <atomic>
+
+#include "host/SharedInfoWriter.h"
+
+extern "C" glimmerdot::ModuleDescriptor* QueryModule();
+
+namespace glimmerdot::gstreamer {
+
+namespace {
+
+std::atomic<bool> leased{false};
+
+// Touched only by the lease holder.
+host::PanelSettings heldSettings = host::loadSettings;
+host::PanelSettings requestedSettings = host::loadSettings;
+
+}  // namespace
+
+std::unique_ptr<ModuleLease> ModuleLease::acquire() {
+    bool expected = false;
+    if (!leased.compare_exchange_strong(expected, true)) {
+        return nullptr;
+    }
+    return std::unique_ptr<ModuleLease>(new ModuleLease(*QueryModule(), host::sharedInfoNamesExist()));
+}
+
+ModuleLease::ModuleLease(const ModuleDescriptor& module, bool blockExisted)
+    : module_(module), blockExisted_(blockExisted) {}
+
+ModuleLease::~ModuleLease() {
+    module_.receiveQuery(nullptr);
+    if (!blockExisted_) {
+        host::removeSharedInfoNames();
+    }
+    leased.store(false);
+}
+
+host::PanelSettings& ModuleLease::held() { return heldSettings; }
+host::PanelSettings& ModuleLease::requested() { return requestedSettings; }
+
+}  // namespace glimmerdot::gstreamer

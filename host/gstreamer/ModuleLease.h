@@ -1,0 +1,43 @@
+// The plug-in linked into this library, and the one claim on it.
+//
+// The plug-in keeps everything in one process-wide record: one screen,
+// one set of settings, one query pointer. Two elements drawing through it
+// at once would draw into each other's pictures, so one element at a time
+// holds the lease; a second one is refused until the first lets go. What
+// the plug-in's settings are now outlives a lease, as the plug-in's state
+// does.
+#pragma once
+
+#include <memory>
+
+#include "host/Settings.h"
+#include "plugin/Module.h"
+
+namespace glimmerdot::gstreamer {
+
+class ModuleLease {
+public:
+    // The lease, or nothing while someone else holds it.
+    static std::unique_ptr<ModuleLease> acquire();
+    // Takes the query pointer back from the plug-in and removes the names
+    // of a shared block that the plug-in created during the lease.
+    ~ModuleLease();
+    ModuleLease(const ModuleLease&) = delete;
+    ModuleLease& operator=(const ModuleLease&) = delete;
+
+    const ModuleDescriptor& module() const { return module_; }
+
+    // The settings the plug-in holds now; the load values until a lease
+    // changes them.
+    host::PanelSettings& held();
+    // The settings last asked for, of which held() is what the panel made.
+    host::PanelSettings& requested();
+
+private:
+    ModuleLease(const ModuleDescriptor& module, bool blockExisted);
+
+    const ModuleDescriptor& module_;
+    bool blockExisted_;
+};
+
+}  // namespace glimmerdot::gstreamer

@@ -1,0 +1,101 @@
+// The reset clicks. The panel's rows interlock: Language and Movement act
+// only while Track Info is on, Zoom only while Visual FX is off and the
+// zoom speed is above 0, so the order below keeps every click on an
+// active row. A held Reverse always comes with a speed above 0
+// (settingsAfter), so row 9 needs no slider click first.
+#include "host/gstreamer/SettingsChange.h"
+
+#include <cmath>
+
+namespace glimmerdot::gstreamer {
+
+namespace {
+
+using host::PanelSettings;
+using host::PreRollFrame;
+
+constexpr int32_t panelRows = 12;
+
+// The middle pixel row of panel row r: the rows y with
+// floor(12 y / H) = r run from ceil(r H / 12) to ceil((r + 1) H / 12) - 1.
+int32_t rowMiddle(int32_t row, int32_t height) {
+    const int64_t first = (int64_t(row) * height + panelRows - 1) / panelRows;
+    const int64_t last = ((int64_t(row) + 1) * height + panelRows - 1) / panelRows - 1;
+    return int32_t((first + last) / 2);
+}
+
+bool holdsLoadRows(const PanelSettings& s) {
+    const PanelSettings& load = host::loadSettings;
+    return s.fastMachine == load.fastMachine && s.trackInfo == load.trackInfo && s.japanese == load.japanese &&
+           s.staticText == load.staticText && s.visualFx == load.visualFx && s.zoomReverse == load.zoomReverse;
+}
+
+}  // namespace
+
+bool sameSettings(const PanelSettings& a, const PanelSettings& b) {
+    return a.fastMachine == b.fastMachine && a.trackInfo == b.trackInfo && a.japanese == b.japanese &&
+           a.staticText == b.staticText && a.visualFx == b.visualFx && a.zoomSpeed == b.zoomSpeed &&
+           a.zoomReverse == b.zoomReverse;
+}
+
+PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width) {
+    PanelSettings held = wanted;
+    held.zoomSpeed = wanted.zoomSpeed > 0.0 ? host::sliderSpeed(host::sliderClickX(wanted.zoomSpeed, width), width) : 0.0;
+    held.zoomReverse = wanted.zoomReverse && held.zoomSpeed > 0.0;
+    return held;
+}
+
+std::vector<PreRollFrame> resetPlan(const PanelSettings& from, int32_t width, int32_t height) {
+    std::vector<PreRollFrame> plan;
+    if (holdsLoadRows(from)) {
+        return plan;
+    }
+    auto click = [&](int32_t row) { plan.push_back({width, height, true, 0, rowMiddle(row, height)}); };
+
+    click(0);  // opens the panel
+    if (from.fastMachine) {
+        click(3);
+    }
+    const bool text = from.japanese || from.staticText;
+    if (text && !from.trackInfo) {
+        click(4);
+    }
+    if (from.japanese) {
+        click(5);
+    }
+    if (from.staticText) {
+        click(6);
+    }
+    if (text || from.trackInfo) {
+        click(4);  // off
+    }
+    if (from.zoomReverse) {
+        if (from.visualFx) {
+            click(7);
+        }
+        click(9);  // Forward
+        click(7);  // Visual FX on
+    } else if (!from.visualFx) {
+        click(7);
+    }
+    click(0);  // an inactive row closes the panel
+    return plan;
+}
+
+PanelSettings changeSettings(const ModuleDescriptor& module, const PanelSettings& from, const PanelSettings& to,
+                             int32_t width, int32_t height, double frameMs, std::vector<uint32_t>& pixels) {
+    pixels.resize(size_t(width) * size_t(height));
+    const AudioFrame silence{};
+    AudioFrame frame = silence;
+    int64_t n = 0;
+    for (const PreRollFrame& step : resetPlan(from, width, height)) {
+        ++n;
+        frame.timeStamp = int32_t(100000 + std::llround(double(n) * frameMs));
+        module.clicked(step.x, step.y);
+        module.render(pixels.data(), step.width, step.height, step.width, &frame);
+    }
+    host::applySettings(module, to, width, height, frameMs, pixels);
+    return settingsAfter(to, width);
+}
+
+}  // namespace glimmerdot::gstreamer

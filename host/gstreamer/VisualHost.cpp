@@ -1,0 +1,54 @@
+// The element's frames through the plug-in.
+//
+// Each lease brings its settings in once before its first frame, even
+// when the plug-in holds them already: the pre-roll's fade also clears
+// whatever picture an earlier lease left on the plug-in's screen.
+#include "host/gstreamer/VisualHost.h"
+
+#include "host/gstreamer/SettingsChange.h"
+#include "host/gstreamer/WindowAudio.h"
+
+namespace glimmerdot::gstreamer {
+
+VisualHost::VisualHost(ModuleLease& lease) : lease_(lease), wanted_(host::PanelSettings{}) {}
+
+void VisualHost::setTrack(const host::TrackDetails& details) {
+    if (query_ && query_->details().displayString == details.displayString &&
+        query_->details().lengthMs == details.lengthMs) {
+        return;
+    }
+    // The plug-in gives back every string within the frame that asked for
+    // it, so the old object is done with once the new one is handed over.
+    auto next = std::make_unique<host::TrackQuery>(details);
+    lease_.module().receiveQuery(next.get());
+    query_ = std::move(next);
+}
+
+void VisualHost::settle(int32_t width, int32_t height, FrameRate fps) {
+    if (settled_ && sameSettings(wanted_, lease_.requested())) {
+        if (restartPending_) {
+            lease_.module().initialise();
+            restartPending_ = false;
+        }
+        return;
+    }
+    const double frameMs = 1000.0 * fps.denominator / fps.numerator;
+    lease_.held() = changeSettings(lease_.module(), lease_.held(), wanted_, width, height, frameMs, scratch_);
+    lease_.requested() = wanted_;
+    settled_ = true;
+    restartPending_ = false;
+    ++settingsRuns_;
+}
+
+void VisualHost::render(const FrameCall& call, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+    if (!query_) {
+        setTrack({});
+    }
+    settle(width, height, call.fps);
+    fillAudioFrame(frame_, call.window, spectrum_);
+    frame_.timeStamp = call.timeStamp;
+    query_->setPosition(call.positionMs);
+    lease_.module().render(pixels, width, height, pitch, &frame_);
+}
+
+}  // namespace glimmerdot::gstreamer

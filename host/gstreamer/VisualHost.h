@@ -1,0 +1,68 @@
+// One element's drive of the plug-in, free of GStreamer: the settings
+// brought in before the first frame, the track's query object, and one
+// call of render per frame window.
+//
+// The order is that of glimmerdot render, so that the same samples give
+// the same pictures: the query first, then the settings on silent
+// pre-roll frames at the video's size (ending with initialise), then the
+// frames, each with its query position set just before it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/Spectrum.h"
+#include "host/TrackQuery.h"
+#include "host/gstreamer/FrameCutter.h"
+#include "host/gstreamer/ModuleLease.h"
+
+namespace glimmerdot::gstreamer {
+
+// One frame as the element hands it over: its samples, its time stamp
+// and its position in the track.
+struct FrameCall {
+    const int16_t* window = nullptr;  // 2 x windowSamples interleaved
+    int32_t timeStamp = 0;
+    int32_t positionMs = 0;
+    FrameRate fps;
+};
+
+class VisualHost {
+public:
+    explicit VisualHost(ModuleLease& lease);
+    VisualHost(const VisualHost&) = delete;
+    VisualHost& operator=(const VisualHost&) = delete;
+
+    // Settings for the frames to come; a change is brought in before the
+    // next frame.
+    void want(const host::PanelSettings& settings) { wanted_ = settings; }
+    // The track as the plug-in is to be told of it. The query object is
+    // replaced (between frames) only when the details change.
+    void setTrack(const host::TrackDetails& details);
+    // A new track or a new start: the plug-in's initialise runs before the
+    // next frame, so its intro shows the title again.
+    void restart() { restartPending_ = true; }
+
+    // Renders one frame into width x height pixels, rows `pitch` pixels
+    // apart.
+    void render(const FrameCall& call, uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+
+    // Pre-roll runs so far, for tests.
+    int32_t settingsRuns() const { return settingsRuns_; }
+
+private:
+    void settle(int32_t width, int32_t height, FrameRate fps);
+
+    ModuleLease& lease_;
+    host::PanelSettings wanted_;
+    std::unique_ptr<host::TrackQuery> query_;
+    host::SpectrumAnalyser spectrum_;
+    AudioFrame frame_{};
+    std::vector<uint32_t> scratch_;
+    bool settled_ = false;  // this lease has brought its settings in
+    bool restartPending_ = false;
+    int32_t settingsRuns_ = 0;
+};
+
+}  // namespace glimmerdot::gstreamer

@@ -1,0 +1,13 @@
+#include "host/gstreamer/WindowAudio.h"
+
+namespace glimmerdot::gstreamer {
+
+void fillAudioFrame(AudioFrame& frame, const int16_t* window, host::SpectrumAnalyser& spectrum) {
+    for (int i = 0; i < 256; ++i) {
+        frame.waveform[0][i] = window[2 * i];
+        frame.waveform[1][i] = window[2 * i + 1];
+    }
+    spectrum.analyse(window, frame.spectrum[0], frame.spectrum[1]);
+}
+
+}  // namespace glimmerdot::gstreamer

@@ -1,0 +1,19 @@
+// The AudioFrame of one frame window, as glimmerdot render fills it.
+//
+// host/FrameAudio.h reads its window from the render host's SampleStream;
+// this takes the window itself, for hosts that are handed their samples.
+#pragma once
+
+#include <cstdint>
+
+#include "host/Spectrum.h"
+#include "plugin/Module.h"
+
+namespace glimmerdot::gstreamer {
+
+// The waveform is the window's first 256 samples of each channel; the
+// spectrum is that of all 512 (spectrumWindow) interleaved stereo samples.
+// The time stamp is left alone.
+void fillAudioFrame(AudioFrame& frame, const int16_t* window, host::SpectrumAnalyser& spectrum);
+
+}  // namespace glimmerdot::gstreamer

@@ -1,0 +1,113 @@
+// The play subcommand's options.
+#include "host/play/PlayCommand.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "host/AudioSource.h"
+#include "host/play/Player.h"
+
+namespace glimmerdot::host {
+
+namespace {
+
+// "1280x720" into width and height.
+bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
+    int w = 0;
+    int h = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void fail(const std::string& subject, const std::string& reason) {
+    if (subject.empty()) {
+        std::fprintf(stderr, "glimmerdot: %s\n", reason.c_str());
+    } else {
+        std::fprintf(stderr, "glimmerdot: %s: %s\n", subject.c_str(), reason.c_str());
+    }
+}
+
+// A panel row with two named values: the first sets `field` to
+// `whenFirst`, the second to its opposite.
+void addChoice(CLI::App& command, const std::string& name, const std::string& help, bool& field,
+               const std::string& first, const std::string& second, bool whenFirst, bool current) {
+    command
+        .add_option_function<std::string>(
+            name, [&field, first, whenFirst](const std::string& value) { field = value == first ? whenFirst : !whenFirst; },
+            help)
+        ->check(CLI::IsMember({first, second}))
+        ->default_str(current == whenFirst ? first : second);
+}
+
+}  // namespace
+
+void addPanelOptions(CLI::App& command, PanelSettings& panel) {
+    addChoice(command, "--machine-speed", "Options panel: Machine Speed", panel.fastMachine, "fast", "slow", true,
+              panel.fastMachine);
+    addChoice(command, "--track-info", "Options panel: Track Info (the title and times)", panel.trackInfo, "on",
+              "off", true, panel.trackInfo);
+    addChoice(command, "--language", "Options panel: Language of the title (japanese: katakana)", panel.japanese,
+              "japanese", "english", true, panel.japanese);
+    addChoice(command, "--movement", "Options panel: Movement of the title", panel.staticText, "static", "moving",
+              true, panel.staticText);
+    addChoice(command, "--visual-fx", "Options panel: Visual FX (scenes, effects, colour events)", panel.visualFx,
+              "on", "off", true, panel.visualFx);
+    command.add_option("--zoom-speed", panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
+    addChoice(command, "--zoom", "Options panel: Zoom direction", panel.zoomReverse, "reverse", "forward", true,
+              panel.zoomReverse);
+}
+
+void addPlayCommand(CLI::App& app, PlayCommand& play) {
+    PlayOptions& o = play.options;
+    CLI::App* command = app.add_subcommand("play", "Play audio files (or live input) in a window with the visualization");
+    play.command = command;
+    command->description(
+        "Play audio files in a window and show the visualization of what is being heard.\n"
+        "  glimmerdot play FILE... [OPTIONS]\n"
+        "  glimmerdot play --demo [OPTIONS]\n"
+        "  glimmerdot play --capture [--device NAME] [OPTIONS]\n"
+        "  glimmerdot play --list-devices");
+    command->footer(
+        "Keys: Space pause, Left/Right seek 5 s, N/P next/previous file, M mute, F or F11 (or a\n"
+        "double click) fullscreen, Esc or Q quit. A click opens the options panel.\n"
+        "For live input, a PulseAudio or PipeWire monitor source (see --list-devices) shows\n"
+        "whatever the computer plays.");
+    command->add_option("FILE", o.files, "Audio files (or video files with sound), played in order");
+    command->add_flag("--demo", o.demo, "Play the built-in demo song");
+    command->add_flag("--capture", o.capture, "Visualize live audio input instead of files");
+    command->add_option("--device", o.device, "Capture device for --capture (default: the system's)");
+    command->add_flag("--list-devices", o.listDevices, "List the capture devices and exit");
+    command->add_option("--size", play.size, "Window size WxH in points")->capture_default_str();
+    command->add_option("--fps", o.fps, "Cap the frame rate (default: the display's refresh, with vsync)");
+    command->add_option("--latency-offset", o.latencyOffsetMs,
+                        "Extra output latency in ms that SDL cannot know (Bluetooth): the picture waits for it");
+    command->add_option("--exit-after", o.exitAfter, "Quit after this many seconds");
+    command->add_flag("--allow-silent", o.allowSilent, "Without an audio device, play silently instead of failing");
+    command->add_flag("--frame-stats", o.frameStats, "At the end, print the median and 99th-percentile frame time");
+    addPanelOptions(*command, o.panel);
+}
+
+int runPlayCommand(PlayCommand& play, const ModuleDescriptor& module) {
+    try {
+        if (!parseSize(play.size, play.options.width, play.options.height)) {
+            throw HostError("--size " + play.size, "must be WIDTHxHEIGHT, such as 1280x720");
+        }
+        return runPlay(play.options, module);
+    } catch (const HostError& e) {
+        fail(e.subject, e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        fail("", e.what());
+        return 1;
+    }
+}
+
+}  // namespace glimmerdot::host

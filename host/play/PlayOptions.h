@@ -1,0 +1,29 @@
+// What `glimmerdot play` is asked to do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Settings.h"
+
+namespace glimmerdot::host {
+
+struct PlayOptions {
+    std::vector<std::string> files;  // the playlist, in order
+    bool demo = false;               // the built-in demo song
+    bool capture = false;            // live input instead of files
+    std::string device;              // capture device; empty: the default
+    bool listDevices = false;
+    int32_t width = 1280;  // the window, in points
+    int32_t height = 720;
+    double fps = 0.0;             // 0: the display's refresh (vsync)
+    double latencyOffsetMs = 0.0;  // extra output latency SDL cannot know
+    double exitAfter = -1.0;      // seconds; -1: play to the end
+    bool allowSilent = false;     // play without a sound device
+    bool frameStats = false;      // print frame times at the end
+    // In the player the panel starts at the plug-in's load values.
+    PanelSettings panel = loadSettings;
+};
+
+}  // namespace glimmerdot::host

@@ -1,0 +1,72 @@
+// Decoding ahead of the listener.
+#include "host/play/PlayingTrack.h"
+
+#include <algorithm>
+
+namespace glimmerdot::host {
+
+namespace {
+
+// Frames asked of the decoder per call: about 93 ms, a few packets.
+constexpr int64_t readFrames = 4096;
+
+int32_t framesToMs(int64_t frames) {
+    return int32_t(std::clamp<int64_t>(frames * 1000 / sampleRate, 0, INT32_MAX));
+}
+
+}  // namespace
+
+PlayingTrack startTrack(std::unique_ptr<AudioSource> source) {
+    PlayingTrack track;
+    track.source = std::move(source);
+    return track;
+}
+
+void decodeUntil(PlayingTrack& track, int64_t until, std::ostream& messages) {
+    TrackStore& store = *track.store;
+    if (track.source == nullptr || store.finished()) {
+        return;
+    }
+    while (store.frames() < until) {
+        track.scratch.clear();
+        bool more = false;
+        try {
+            more = track.source->read(track.scratch, readFrames);
+        } catch (const HostError& error) {
+            messages << "glimmerdot: " << error.subject << ": " << error.what()
+                     << (store.frames() == 0 && track.scratch.size() < 2 ? "; skipped" : "") << '\n';
+            more = false;
+        }
+        const int64_t frames = int64_t(track.scratch.size() / 2);
+        store.append(track.scratch.data(), frames);
+        if (!more) {
+            store.finish();
+            return;
+        }
+    }
+}
+
+int32_t trackLengthMs(const PlayingTrack& track) {
+    const int64_t stated = track.source != nullptr ? track.source->lengthSamples() : -1;
+    if (stated > 0) {
+        return framesToMs(stated);
+    }
+    return track.store->finished() ? framesToMs(track.store->frames()) : 0;
+}
+
+std::string trackName(const AudioSource& source) {
+    const TrackTags& tags = source.tags();
+    std::string name = tags.title;
+    if (name.empty()) {
+        const std::string& path = source.name();
+        const size_t slash = path.find_last_of('/');
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) {
+            name.erase(dot);
+        }
+    }
+    return tags.artist.empty() ? name : tags.artist + " / " + name;
+}
+
+}  // namespace glimmerdot::host
