@@ -1,4 +1,4 @@
-// Colour conversion and the row workers.
+// Colour conversion.
 #include "host/ColourConvert.h"
 
 namespace glimmerdot::host {
@@ -47,59 +47,6 @@ void convertToRgb24(const uint32_t* pixels, int32_t width, int32_t first, int32_
             out[3 * x] = uint8_t(red(in[x]));
             out[3 * x + 1] = uint8_t(green(in[x]));
             out[3 * x + 2] = uint8_t(blue(in[x]));
-        }
-    }
-}
-
-RowWorkers::RowWorkers(int threads) : bands_(threads < 1 ? 1 : threads) {
-    for (int i = 1; i < bands_; ++i) {
-        threads_.emplace_back([this, i] { loop(i); });
-    }
-}
-
-RowWorkers::~RowWorkers() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    start_.notify_all();
-    for (std::thread& t : threads_) {
-        t.join();
-    }
-}
-
-// Band i of n over [0, count): [count * i / n, count * (i + 1) / n).
-void RowWorkers::run(int32_t count, const std::function<void(int32_t, int32_t)>& work) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        count_ = count;
-        pending_ = bands_ - 1;
-        ++generation_;
-    }
-    start_.notify_all();
-    work(0, int32_t(int64_t(count) / bands_));
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
-    work_ = nullptr;
-}
-
-void RowWorkers::loop(int index) {
-    uint64_t seen = 0;
-    while (true) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) {
-            return;
-        }
-        seen = generation_;
-        const std::function<void(int32_t, int32_t)>* work = work_;
-        const int64_t count = count_;
-        lock.unlock();
-        (*work)(int32_t(count * index / bands_), int32_t(count * (index + 1) / bands_));
-        lock.lock();
-        if (--pending_ == 0) {
-            done_.notify_one();
         }
     }
 }

@@ -1,15 +1,11 @@
 // The plug-in's 0x00RRGGBB pixels into the encoders' pictures: limited-
 // range BT.709 yuv420p for the video codecs and RGB24 for PNG, in
-// integer arithmetic (the same bytes on every machine), a band of rows at
-// a time so that several threads can share a frame.
+// integer arithmetic, so that the same frame gives the same bytes on every
+// machine.
 #pragma once
 
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace glimmerdot::host {
 
@@ -38,33 +34,5 @@ void convertToYuv420(const uint32_t* pixels, int32_t width, int32_t firstPair, i
 // Rows [first, end) into packed R, G, B bytes.
 void convertToRgb24(const uint32_t* pixels, int32_t width, int32_t first, int32_t end, uint8_t* rgb,
                     int32_t stride);
-
-// A few threads kept for splitting a frame's conversion into bands.
-class RowWorkers {
-public:
-    explicit RowWorkers(int threads);
-    ~RowWorkers();
-    RowWorkers(const RowWorkers&) = delete;
-    RowWorkers& operator=(const RowWorkers&) = delete;
-
-    // Calls work(first, end) over [0, count) split into one band per
-    // thread (the calling thread takes one too) and returns when all are
-    // done.
-    void run(int32_t count, const std::function<void(int32_t, int32_t)>& work);
-
-private:
-    void loop(int index);
-
-    const int bands_;
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable start_;
-    std::condition_variable done_;
-    const std::function<void(int32_t, int32_t)>* work_ = nullptr;
-    int32_t count_ = 0;
-    uint64_t generation_ = 0;
-    int pending_ = 0;
-    bool stopping_ = false;
-};
 
 }  // namespace glimmerdot::host

@@ -250,9 +250,13 @@ std::vector<int16_t> synthesiseDemoSong() {
     return samples;
 }
 
-DemoSong::DemoSong() : song_(synthesiseDemoSong()) {}
+DemoSong::DemoSong() : synthesis_(std::async(std::launch::async, synthesiseDemoSong)) {}
 
 bool DemoSong::read(std::vector<int16_t>& samples, int64_t wanted) {
+    if (!ready_) {
+        song_ = synthesis_.get();
+        ready_ = true;
+    }
     if (cursor_ >= song_.size()) {
         return false;
     }

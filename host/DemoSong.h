@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "host/AudioSource.h"
@@ -21,6 +22,9 @@ constexpr int64_t demoLengthSamples = int64_t(demoSeconds) * sampleRate;
 // seed.
 std::vector<int16_t> synthesiseDemoSong();
 
+// The song as an audio source. The synthesis runs on a thread of its own
+// from construction on (it takes about half a second), so that the host's
+// settings pre-roll runs meanwhile; the first read waits for it.
 class DemoSong final : public AudioSource {
 public:
     DemoSong();
@@ -32,7 +36,9 @@ public:
 private:
     std::string name_ = "demo";
     TrackTags tags_{"Glimmerdot", "Demo"};
+    std::future<std::vector<int16_t>> synthesis_;
     std::vector<int16_t> song_;
+    bool ready_ = false;
     size_t cursor_ = 0;  // in values, two per sample frame
 };
 

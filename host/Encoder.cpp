@@ -1,10 +1,12 @@
 // The FFmpeg side of the render: muxer, video and audio encoders, and the
 // encoder thread.
 //
-// Pixels arrive as 0x00RRGGBB words. They are converted (ColourConvert)
-// with BT.709 coefficients to limited-range yuv420p for the video codecs,
-// and tagged so, or to RGB24 for PNG, in bands of rows on a few threads:
-// at 1080p one thread alone would take longer per frame than the encoder.
+// Pixels arrive as 0x00RRGGBB words. A converter thread turns them
+// (ColourConvert) into limited-range BT.709 yuv420p for the video codecs,
+// tagged so, or into RGB24 for PNG, while the video thread feeds the
+// previous pictures to the encoder: at 1080p the conversion costs a third
+// of what x264 needs per frame, and on the encoder's thread it would slow
+// the whole render by as much.
 //
 // Audio arrives frame by frame as 44.1 kHz stereo 16-bit samples, goes
 // through a resampler into the codec's sample format (and to 48 kHz for
@@ -18,8 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#include <chrono>
-#include <cstdio>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,7 +46,6 @@ constexpr int64_t opusBitRate = 160000;
 // holds the one being rendered and the one being converted.
 constexpr size_t maxPoolFrames = 8;
 constexpr size_t poolBytes = size_t(384) << 20;
-constexpr int conversionThreads = 4;
 
 const char* muxerName(OutputKind kind) {
     switch (kind) {
@@ -126,15 +125,14 @@ struct Encoder::State {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    std::unique_ptr<RowWorkers> converter;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
-    AVFrame* picture = nullptr;
+    std::vector<AVFrame*> pictures;  // converted frames, a pool
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     AVPacket* soundPacket = nullptr;
-    uint8_t** converted = nullptr;  // resampler output, codec layout
-    int convertedRoom = 0;
+    uint8_t** resampled = nullptr;  // resampler output, codec layout
+    int resampledRoom = 0;
     int audioFrameSize = 1024;
     bool shortLastFrame = false;
     int64_t audioPts = 0;
@@ -144,7 +142,10 @@ struct Encoder::State {
     std::vector<std::unique_ptr<uint32_t[]>> pool;
     std::unique_ptr<FrameQueue<uint32_t*>> free;
     std::unique_ptr<FrameQueue<Job>> jobs;
+    std::unique_ptr<FrameQueue<AVFrame*>> freePictures;
+    std::unique_ptr<FrameQueue<AVFrame*>> converted;  // nullptr: the end
     std::unique_ptr<FrameQueue<SoundJob>> soundJobs;
+    std::thread converter;
     std::thread worker;
     std::thread soundWorker;
     std::mutex muxerMutex;
@@ -156,13 +157,15 @@ struct Encoder::State {
     bool finished = false;
 
     ~State() {
-        if (converted != nullptr) {
-            av_freep(&converted[0]);
-            av_freep(&converted);
+        if (resampled != nullptr) {
+            av_freep(&resampled[0]);
+            av_freep(&resampled);
         }
         av_audio_fifo_free(fifo);
         swr_free(&resampler);
-        av_frame_free(&picture);
+        for (AVFrame*& p : pictures) {
+            av_frame_free(&p);
+        }
         av_frame_free(&sound);
         av_packet_free(&packet);
         av_packet_free(&soundPacket);
@@ -228,14 +231,6 @@ struct Encoder::State {
         videoStream->avg_frame_rate = video->framerate;
         avcodec_parameters_from_context(videoStream->codecpar, video);
 
-        picture = av_frame_alloc();
-        picture->format = video->pix_fmt;
-        picture->width = video->width;
-        picture->height = video->height;
-        if (av_frame_get_buffer(picture, 0) < 0) {
-            throw HostError(target, "out of memory for the picture");
-        }
-        converter = std::make_unique<RowWorkers>(conversionThreads);
     }
 
     void openAudio() {
@@ -344,26 +339,39 @@ struct Encoder::State {
         drain(codec, stream, packet);
     }
 
-    void encodePicture(const uint32_t* pixels, double& tc) {
-        auto c0 = std::chrono::steady_clock::now();
-        if (av_frame_make_writable(picture) < 0) {
+    void allocatePictures(size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            AVFrame* p = av_frame_alloc();
+            if (p == nullptr) {
+                throw HostError(target, "out of memory for the pictures");
+            }
+            pictures.push_back(p);
+            p->format = video->pix_fmt;
+            p->width = video->width;
+            p->height = video->height;
+            if (av_frame_get_buffer(p, 0) < 0) {
+                throw HostError(target, "out of memory for the pictures");
+            }
+            freePictures->push(p);
+        }
+    }
+
+    void convert(const uint32_t* pixels, AVFrame* p) {
+        // The encoder may still hold a reference (the Y4M wrapper does).
+        if (av_frame_make_writable(p) < 0) {
             throw HostError(target, "out of memory for the picture");
         }
-        const int32_t width = settings.width;
         if (settings.kind == OutputKind::PngSequence) {
-            converter->run(settings.height, [&](int32_t first, int32_t end) {
-                convertToRgb24(pixels, width, first, end, picture->data[0], picture->linesize[0]);
-            });
+            convertToRgb24(pixels, settings.width, 0, settings.height, p->data[0], p->linesize[0]);
         } else {
-            const PlanarPicture planes{picture->data[0],     picture->data[1],     picture->data[2],
-                                       picture->linesize[0], picture->linesize[1], picture->linesize[2]};
-            converter->run(settings.height / 2, [&](int32_t first, int32_t end) {
-                convertToYuv420(pixels, width, first, end, planes);
-            });
+            const PlanarPicture planes{p->data[0], p->data[1], p->data[2], p->linesize[0], p->linesize[1], p->linesize[2]};
+            convertToYuv420(pixels, settings.width, 0, settings.height / 2, planes);
         }
-        tc += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
-        picture->pts = videoPts++;
-        send(video, videoStream, picture, packet);
+    }
+
+    void encodePicture(AVFrame* p) {
+        p->pts = videoPts++;
+        send(video, videoStream, p, packet);
         written.store(videoPts);
     }
 
@@ -391,19 +399,19 @@ struct Encoder::State {
 
     void addSamples(const int16_t* samples, int count) {
         const int room = swr_get_out_samples(resampler, count) + 32;
-        if (room > convertedRoom) {
-            if (converted != nullptr) {
-                av_freep(&converted[0]);
-                av_freep(&converted);
+        if (room > resampledRoom) {
+            if (resampled != nullptr) {
+                av_freep(&resampled[0]);
+                av_freep(&resampled);
             }
-            if (av_samples_alloc_array_and_samples(&converted, nullptr, channels, room, audio->sample_fmt, 0) < 0) {
+            if (av_samples_alloc_array_and_samples(&resampled, nullptr, channels, room, audio->sample_fmt, 0) < 0) {
                 throw HostError(target, "out of memory for the audio");
             }
-            convertedRoom = room;
+            resampledRoom = room;
         }
         const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(samples)};
-        const int made = swr_convert(resampler, converted, convertedRoom, count > 0 ? source : nullptr, count);
-        if (made > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted), made) < made) {
+        const int made = swr_convert(resampler, resampled, resampledRoom, count > 0 ? source : nullptr, count);
+        if (made > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(resampled), made) < made) {
             throw HostError(target, "out of memory for the audio");
         }
         encodeSound(false);
@@ -441,28 +449,44 @@ struct Encoder::State {
     void stopAll() {
         jobs->close();
         free->close();
+        freePictures->close();
+        converted->close();
         soundJobs->close();
     }
 
-    void run() {
-        using clk = std::chrono::steady_clock;
-        double tw = 0, tc = 0, ts = 0; auto start = clk::now();
+    void runConverter() {
         try {
-            while (true) {
-                auto a = clk::now();
-                std::optional<Job> job = jobs->pop();
-                tw += std::chrono::duration<double>(clk::now() - a).count();
-                if (!job) break;
+            while (std::optional<Job> job = jobs->pop()) {
                 if (job->pixels == nullptr) {
-                    fprintf(stderr, "video: wait %.2f conv %.2f send %.2f since start %.2f\n", tw, tc, ts, std::chrono::duration<double>(clk::now() - start).count());
+                    converted->push(nullptr);
+                    return;
+                }
+                std::optional<AVFrame*> p = freePictures->pop();
+                if (!p) {
+                    break;
+                }
+                convert(job->pixels, *p);
+                free->push(job->pixels);
+                if (!converted->push(*p)) {
+                    break;
+                }
+            }
+        } catch (const HostError& error) {
+            record(error);
+        }
+        stopAll();
+    }
+
+    void run() {
+        try {
+            while (std::optional<AVFrame*> p = converted->pop()) {
+                if (*p == nullptr) {
                     send(video, videoStream, nullptr, packet);
                     finished = true;
                     return;
                 }
-                auto b = clk::now();
-                encodePicture(job->pixels, tc);
-                ts += std::chrono::duration<double>(clk::now() - b).count();
-                free->push(job->pixels);
+                encodePicture(*p);
+                freePictures->push(*p);
             }
         } catch (const HostError& error) {
             record(error);
@@ -509,6 +533,9 @@ Encoder::Encoder(const EncoderSettings& settings, const std::string& muxerPath, 
     const size_t count = std::clamp<size_t>(poolBytes / std::max<size_t>(frameBytes, 1), 3, maxPoolFrames);
     s.free = std::make_unique<FrameQueue<uint32_t*>>(count);
     s.jobs = std::make_unique<FrameQueue<Job>>(count);
+    s.freePictures = std::make_unique<FrameQueue<AVFrame*>>(count);
+    s.converted = std::make_unique<FrameQueue<AVFrame*>>(count + 1);
+    s.allocatePictures(count);
     // Audio may run a few seconds ahead; the muxer's interleaving holds
     // its packets until the video catches up.
     s.soundJobs = std::make_unique<FrameQueue<SoundJob>>(size_t(settings.fps) * 4);
@@ -516,6 +543,7 @@ Encoder::Encoder(const EncoderSettings& settings, const std::string& muxerPath, 
         s.pool.push_back(std::make_unique<uint32_t[]>(size_t(settings.width) * size_t(settings.height)));
         s.free->push(s.pool.back().get());
     }
+    s.converter = std::thread([&s] { s.runConverter(); });
     s.worker = std::thread([&s] { s.run(); });
     s.soundWorker = std::thread([&s] { s.runSound(); });
 }
@@ -546,6 +574,7 @@ void Encoder::finish() {
     if (!s.jobs->push(Job{}) || !s.soundJobs->push(SoundJob{{}, true})) {
         s.rethrow();
     }
+    s.converter.join();
     s.worker.join();
     s.soundWorker.join();
     if (s.failed.load() || !s.finished || !s.soundFinished) {
@@ -561,13 +590,12 @@ void Encoder::finish() {
 
 void Encoder::abandon() {
     State& s = *state_;
-    if (s.worker.joinable() || s.soundWorker.joinable()) {
+    if (s.converter.joinable() || s.worker.joinable() || s.soundWorker.joinable()) {
         s.stopAll();
-        if (s.worker.joinable()) {
-            s.worker.join();
-        }
-        if (s.soundWorker.joinable()) {
-            s.soundWorker.join();
+        for (std::thread* t : {&s.converter, &s.worker, &s.soundWorker}) {
+            if (t->joinable()) {
+                t->join();
+            }
         }
     }
 }

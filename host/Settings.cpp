@@ -166,13 +166,14 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
     return plan;
 }
 
-void applySettings(const ModuleDescriptor& module, const PanelSettings& settings, int32_t width, int32_t height,
-                   double frameMs, std::vector<uint32_t>& pixels) {
-    module.initialise();
-    const AudioFrame silence{};
-    AudioFrame frame = silence;
+void runPreRoll(const ModuleDescriptor& module, const std::vector<PreRollFrame>& plan, double frameMs,
+                std::vector<uint32_t>& pixels) {
+    AudioFrame frame{};
     int64_t n = 0;
-    for (const PreRollFrame& step : preRollPlan(settings, width, height)) {
+    for (const PreRollFrame& step : plan) {
+        if (size_t(step.width) * size_t(step.height) > pixels.size()) {
+            continue;
+        }
         ++n;
         frame.timeStamp = int32_t(100000 + std::llround(double(n) * frameMs));
         if (step.click) {
@@ -180,6 +181,12 @@ void applySettings(const ModuleDescriptor& module, const PanelSettings& settings
         }
         module.render(pixels.data(), step.width, step.height, step.width, &frame);
     }
+}
+
+void applySettings(const ModuleDescriptor& module, const PanelSettings& settings, int32_t width, int32_t height,
+                   double frameMs, std::vector<uint32_t>& pixels) {
+    module.initialise();
+    runPreRoll(module, preRollPlan(settings, width, height), frameMs, pixels);
     module.initialise();
 }
 

@@ -58,6 +58,11 @@ int32_t sliderClickX(double speed, int32_t width);
 // The zoom speed a click at x gives on a panel `width` pixels wide.
 double sliderSpeed(int32_t x, int32_t width);
 
+// Renders the frames of a plan on silence, with the clicks, time stamps
+// advancing by frameMs from 100000. `pixels` must hold the largest frame.
+void runPreRoll(const ModuleDescriptor& module, const std::vector<PreRollFrame>& plan, double frameMs,
+                std::vector<uint32_t>& pixels);
+
 // Runs initialise, the pre-roll on silence with time stamps advancing by
 // frameMs, and initialise again, so that the first real frame starts the
 // intro. `pixels` must hold width x height pixels.

@@ -15,8 +15,7 @@ namespace {
 std::atomic<bool> leased{false};
 
 // Touched only by the lease holder.
-host::PanelSettings heldSettings = host::loadSettings;
-host::PanelSettings requestedSettings = host::loadSettings;
+ModuleLease::Settings pluginSettings;
 
 }  // namespace
 
@@ -39,7 +38,6 @@ ModuleLease::~ModuleLease() {
     leased.store(false);
 }
 
-host::PanelSettings& ModuleLease::held() { return heldSettings; }
-host::PanelSettings& ModuleLease::requested() { return requestedSettings; }
+ModuleLease::Settings& ModuleLease::settings() { return pluginSettings; }
 
 }  // namespace glimmerdot::gstreamer

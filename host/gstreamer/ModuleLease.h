@@ -27,11 +27,13 @@ public:
 
     const ModuleDescriptor& module() const { return module_; }
 
-    // The settings the plug-in holds now; the load values until a lease
-    // changes them.
-    host::PanelSettings& held();
-    // The settings last asked for, of which held() is what the panel made.
-    host::PanelSettings& requested();
+    // What the plug-in's settings are, as far as its hosts know.
+    struct Settings {
+        bool untouched = true;  // no frame rendered since the library was loaded
+        host::PanelSettings held = host::loadSettings;       // what the panel made of...
+        host::PanelSettings requested = host::loadSettings;  // ...the settings last asked for
+    };
+    Settings& settings();
 
 private:
     ModuleLease(const ModuleDescriptor& module, bool blockExisted);

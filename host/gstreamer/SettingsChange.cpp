@@ -1,8 +1,8 @@
-// The reset clicks. The panel's rows interlock: Language and Movement act
-// only while Track Info is on, Zoom only while Visual FX is off and the
-// zoom speed is above 0, so the order below keeps every click on an
-// active row. A held Reverse always comes with a speed above 0
-// (settingsAfter), so row 9 needs no slider click first.
+// The reset clicks. The panel's rows interlock: Movement acts only while
+// Track Info is on, Zoom only while Visual FX is off and the zoom speed is
+// above 0, so the order below keeps every click on an active row. A held
+// Reverse always comes with a speed above 0 (settingsAfter), so row 9
+// needs no slider click first.
 #include "host/gstreamer/SettingsChange.h"
 
 #include <cmath>
@@ -24,10 +24,18 @@ int32_t rowMiddle(int32_t row, int32_t height) {
     return int32_t((first + last) / 2);
 }
 
-bool holdsLoadRows(const PanelSettings& s) {
-    const PanelSettings& load = host::loadSettings;
-    return s.fastMachine == load.fastMachine && s.trackInfo == load.trackInfo && s.japanese == load.japanese &&
-           s.staticText == load.staticText && s.visualFx == load.visualFx && s.zoomReverse == load.zoomReverse;
+// Renders `plan` on silence, numbering time stamps on from *n.
+void play(const ModuleDescriptor& module, const std::vector<PreRollFrame>& plan, double frameMs,
+          std::vector<uint32_t>& pixels, int64_t& n) {
+    AudioFrame frame{};
+    for (const PreRollFrame& step : plan) {
+        ++n;
+        frame.timeStamp = int32_t(100000 + std::llround(double(n) * frameMs));
+        if (step.click) {
+            module.clicked(step.x, step.y);
+        }
+        module.render(pixels.data(), step.width, step.height, step.width, &frame);
+    }
 }
 
 }  // namespace
@@ -45,54 +53,49 @@ PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width) {
     return held;
 }
 
-std::vector<PreRollFrame> resetPlan(const PanelSettings& from, int32_t width, int32_t height) {
-    std::vector<PreRollFrame> plan;
-    if (holdsLoadRows(from)) {
-        return plan;
-    }
-    auto click = [&](int32_t row) { plan.push_back({width, height, true, 0, rowMiddle(row, height)}); };
+ResetPlan resetPlan(const PanelSettings& from, int32_t width, int32_t height) {
+    ResetPlan plan;
+    std::vector<PreRollFrame>* into = &plan.beforeInitialise;
+    auto click = [&](int32_t row) { into->push_back({width, height, true, 0, rowMiddle(row, height)}); };
 
-    click(0);  // opens the panel
+    if (!from.visualFx) {
+        click(0);  // opens the panel
+        click(7);  // Visual FX on, for the intro rule
+        click(0);  // an inactive row closes it
+    }
+    into = &plan.afterInitialise;
+    click(0);
     if (from.fastMachine) {
         click(3);
     }
-    const bool text = from.japanese || from.staticText;
-    if (text && !from.trackInfo) {
+    if (from.staticText) {
+        if (!from.trackInfo) {
+            click(4);  // Movement acts only with Track Info on
+        }
+        click(6);
+        click(4);
+    } else if (from.trackInfo) {
         click(4);
     }
-    if (from.japanese) {
-        click(5);
-    }
-    if (from.staticText) {
-        click(6);
-    }
-    if (text || from.trackInfo) {
-        click(4);  // off
-    }
     if (from.zoomReverse) {
-        if (from.visualFx) {
-            click(7);
-        }
+        click(7);  // off, so that the Zoom row acts
         click(9);  // Forward
-        click(7);  // Visual FX on
-    } else if (!from.visualFx) {
         click(7);
     }
-    click(0);  // an inactive row closes the panel
+    click(0);
     return plan;
 }
 
-PanelSettings changeSettings(const ModuleDescriptor& module, const PanelSettings& from, const PanelSettings& to,
+PanelSettings changeSettings(const ModuleDescriptor& module, const PanelSettings* from, const PanelSettings& to,
                              int32_t width, int32_t height, double frameMs, std::vector<uint32_t>& pixels) {
     pixels.resize(size_t(width) * size_t(height));
-    const AudioFrame silence{};
-    AudioFrame frame = silence;
-    int64_t n = 0;
-    for (const PreRollFrame& step : resetPlan(from, width, height)) {
-        ++n;
-        frame.timeStamp = int32_t(100000 + std::llround(double(n) * frameMs));
-        module.clicked(step.x, step.y);
-        module.render(pixels.data(), step.width, step.height, step.width, &frame);
+    if (from != nullptr) {
+        const ResetPlan reset = resetPlan(*from, width, height);
+        int64_t n = 0;
+        play(module, reset.beforeInitialise, frameMs, pixels, n);
+        module.initialise();
+        n = 0;
+        play(module, reset.afterInitialise, frameMs, pixels, n);
     }
     host::applySettings(module, to, width, height, frameMs, pixels);
     return settingsAfter(to, width);

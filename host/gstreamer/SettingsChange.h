@@ -4,9 +4,16 @@
 // host/Settings.h takes a freshly loaded plug-in (the load values) to a
 // set of settings. A plug-in that stays loaded while its host's settings
 // change (one GStreamer element after another in a process, or a
-// property set while playing) first gets clicks that bring the rows
-// host/Settings.h relies on back to their load values, then that same
-// pre-roll, whose fade clears whatever those clicks left.
+// property set while playing) is first brought back to the load values of
+// the rows host/Settings.h relies on, then gets that same pre-roll, whose
+// fade clears whatever the reset clicks left in the picture.
+//
+// Language is the one row the host cannot follow: while the intro scene
+// runs, the plug-in sets it itself (Latin letters for the intro's first
+// 49 frames, katakana after), and what it leaves depends on when the
+// director first fires. The reset therefore does not toggle it: it calls
+// initialise and renders one silent frame with Visual FX on, in which
+// that same intro rule sets Latin letters, the load value.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +33,22 @@ bool sameSettings(const host::PanelSettings& a, const host::PanelSettings& b);
 host::PanelSettings settingsAfter(const host::PanelSettings& wanted, int32_t width);
 
 // The clicks, one per frame, that take a plug-in holding `from` (panel
-// closed) to the load values of every row but the zoom speed, and close
-// the panel again. Empty when it holds them already.
-std::vector<host::PreRollFrame> resetPlan(const host::PanelSettings& from, int32_t width, int32_t height);
+// closed, Language unknown) to the load values of every row but the zoom
+// speed, and close the panel again: `beforeInitialise` turns Visual FX on
+// where it is off, then initialise runs, then `afterInitialise`, whose
+// first frame sets Latin letters by the intro rule.
+struct ResetPlan {
+    std::vector<host::PreRollFrame> beforeInitialise;
+    std::vector<host::PreRollFrame> afterInitialise;
+};
+ResetPlan resetPlan(const host::PanelSettings& from, int32_t width, int32_t height);
 
-// Takes a plug-in holding `from` to `to` on silent frames of width x
-// height (`pixels` holds that many), with time stamps frameMs apart, and
-// ends with initialise, like host::applySettings; returns what the
-// plug-in holds then. From the load values this is exactly
-// host::applySettings.
-host::PanelSettings changeSettings(const ModuleDescriptor& module, const host::PanelSettings& from,
+// Takes a plug-in to `to` on silent frames of width x height (`pixels`
+// is sized to hold them), with time stamps frameMs apart, ending with
+// initialise; returns what the plug-in holds then. A plug-in that has
+// rendered no frame since it was loaded (`from` empty) gets exactly
+// host::applySettings; one that has, holding *from, the reset first.
+host::PanelSettings changeSettings(const ModuleDescriptor& module, const host::PanelSettings* from,
                                    const host::PanelSettings& to, int32_t width, int32_t height, double frameMs,
                                    std::vector<uint32_t>& pixels);
 

@@ -25,7 +25,8 @@ void VisualHost::setTrack(const host::TrackDetails& details) {
 }
 
 void VisualHost::settle(int32_t width, int32_t height, FrameRate fps) {
-    if (settled_ && sameSettings(wanted_, lease_.requested())) {
+    ModuleLease::Settings& plugin = lease_.settings();
+    if (settled_ && sameSettings(wanted_, plugin.requested)) {
         if (restartPending_) {
             lease_.module().initialise();
             restartPending_ = false;
@@ -33,8 +34,10 @@ void VisualHost::settle(int32_t width, int32_t height, FrameRate fps) {
         return;
     }
     const double frameMs = 1000.0 * fps.denominator / fps.numerator;
-    lease_.held() = changeSettings(lease_.module(), lease_.held(), wanted_, width, height, frameMs, scratch_);
-    lease_.requested() = wanted_;
+    plugin.held = changeSettings(lease_.module(), plugin.untouched ? nullptr : &plugin.held, wanted_, width, height,
+                                 frameMs, scratch_);
+    plugin.requested = wanted_;
+    plugin.untouched = false;
     settled_ = true;
     restartPending_ = false;
     ++settingsRuns_;

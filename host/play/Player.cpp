@@ -422,8 +422,14 @@ int listCaptureDevices() {
     if (names.empty()) {
         std::cerr << "glimmerdot: no capture devices (audio driver " << SDL_GetCurrentAudioDriver() << ")\n";
     }
+    bool monitor = false;
     for (const std::string& name : names) {
         std::cout << name << '\n';
+        monitor = monitor || name.find("Monitor of") != std::string::npos || name.find(".monitor") != std::string::npos;
+    }
+    if (monitor) {
+        std::cerr << "glimmerdot: a monitor source carries whatever the computer plays: "
+                     "glimmerdot play --capture --device \"NAME\"\n";
     }
     return 0;
 }

@@ -153,13 +153,12 @@ bool wroteFrameOnly(std::vector<uint32_t>& pixels, const Size& size, int32_t pit
 }
 
 int soak(int32_t frames) {
-    // Blocks of 1 MiB and more are mapped and unmapped, and the heap is
-    // trimmed, at fixed thresholds. Left to adapt, the allocator moves its
-    // thresholds after the first large frames and keeps their blocks in
-    // the heap, so the resident size would follow the order of the sizes
-    // rather than what the plug-in holds.
+    // Blocks of 1 MiB and more are mapped on their own and given back when
+    // freed. A fixed threshold also stops the allocator from raising its
+    // thresholds after the first large frames and keeping their blocks in
+    // the heap, which would make the resident size follow the order of the
+    // sizes rather than what the plug-in holds.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
 
     testing::TestNames names;
     setReaderNames(names.names());

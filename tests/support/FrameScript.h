@@ -25,7 +25,7 @@ constexpr int32_t scriptFrames = 6000;
 // The seed of the song's noise. The default is chosen so that the run
 // reaches every scene kind, effect kind and colour event early (tools/
 // scriptsearch finds another when the plug-in's random draws change).
-constexpr uint64_t defaultScriptSeed = 16;
+constexpr uint64_t defaultScriptSeed = 102;
 uint64_t& scriptSeed();
 
 // The audio of frame n (time stamp, 256 samples per channel, spectrum).
