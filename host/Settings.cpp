@@ -124,7 +124,9 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
     click(8, 0);  // zoom speed 0
     const bool language = s.japanese != loadSettings.japanese;
     const bool movement = s.staticText != loadSettings.staticText;
-    if (s.trackInfo || language || movement) {
+    // Language and Movement act only while Track Info is on.
+    const bool trackInfo = s.trackInfo || language || movement;
+    if (trackInfo) {
         click(4);  // Track Info on, if the shared block opens
     }
     if (language) {
@@ -137,7 +139,7 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
         click(4);
         click(4);
     }
-    if (!s.trackInfo) {
+    if (trackInfo && !s.trackInfo) {
         click(4);
     }
     click(0);  // close

@@ -54,8 +54,16 @@ PlayWindow::~PlayWindow() {
 void PlayWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void PlayWindow::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    // Without a window manager nobody restores the old size.
+    if (windowedW_ > 0 && windowedH_ > 0) {
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    }
 }
 
 bool PlayWindow::hidden() const {

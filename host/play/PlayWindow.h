@@ -59,6 +59,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0;
     int textureH_ = 0;
+    int windowedW_ = 0;  // the size before fullscreen
+    int windowedH_ = 0;
 };
 
 }  // namespace glimmerdot::host

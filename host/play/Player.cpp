@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -25,6 +23,7 @@
 #include "host/play/FrameClock.h"
 #include "host/play/FrameStats.h"
 #include "host/play/LiveAudioFrame.h"
+#include "host/play/PlayDevices.h"
 #include "host/play/PlayKeys.h"
 #include "host/play/PlayWindow.h"
 #include "host/play/Playlist.h"
@@ -45,70 +44,17 @@ constexpr int hiddenWakeMs = 250;
 constexpr double vsyncGuard = 1.125;
 constexpr double assumedRefresh = 60.0;
 
+// us = counter * 10^6 / frequency, split so that it cannot overflow.
 uint64_t nowUs() {
-    return uint64_t(double(SDL_GetPerformanceCounter()) * 1e6 / double(SDL_GetPerformanceFrequency()));
+    const uint64_t counter = SDL_GetPerformanceCounter();
+    const uint64_t frequency = std::max<uint64_t>(SDL_GetPerformanceFrequency(), 1);
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
 }
 
 bool samePanel(const PanelSettings& a, const PanelSettings& b) {
     return a.fastMachine == b.fastMachine && a.trackInfo == b.trackInfo && a.japanese == b.japanese &&
            a.staticText == b.staticText && a.visualFx == b.visualFx && a.zoomSpeed == b.zoomSpeed &&
            a.zoomReverse == b.zoomReverse;
-}
-
-// SDL falls back to windowless video drivers when there is no display;
-// those are only wanted when asked for by name.
-void openDisplay() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw HostError("display", std::string("none to open a window on (") + SDL_GetError() + ")");
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const std::string name = driver != nullptr ? driver : "";
-    if ((name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked)) {
-        throw HostError("display", "none to open a window on (DISPLAY and WAYLAND_DISPLAY lead to no screen)");
-    }
-}
-
-std::unique_ptr<AudioOutput> openOutput(bool allowSilent) {
-    std::string reason;
-    std::unique_ptr<AudioOutput> output;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        output = AudioOutput::open(reason);
-    } else {
-        reason = SDL_GetError();
-    }
-    if (output != nullptr) {
-        return output;
-    }
-    if (!allowSilent) {
-        throw HostError("audio output", "no device to play on (" + reason +
-                                            "); --allow-silent plays without sound");
-    }
-    std::cerr << "glimmerdot: warning: no audio output (" << reason << "); playing silently\n";
-    // SDL's dummy driver takes the samples at the pace of a real device,
-    // so the rest of the player cannot tell the difference.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        output = AudioOutput::open(reason);
-    }
-    if (output == nullptr) {
-        throw HostError("audio output", "cannot even play silently (" + reason + ")");
-    }
-    return output;
-}
-
-std::unique_ptr<CaptureInput> openCapture(const std::string& device) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw HostError("audio capture", std::string("no audio (") + SDL_GetError() + ")");
-    }
-    std::string reason;
-    std::unique_ptr<CaptureInput> input = CaptureInput::open(device, reason);
-    if (input == nullptr) {
-        throw HostError(device.empty() ? std::string("audio capture") : "capture device " + device,
-                        "cannot be opened (" + reason + "); --list-devices shows the devices");
-    }
-    return input;
 }
 
 struct Player {
@@ -300,7 +246,10 @@ struct Player {
         if (output == nullptr) {
             return true;
         }
-        decodeUntil(track, output->cursor() + decodeAheadFrames, std::cerr);
+        // Ahead of the device, and of the picture when a negative latency
+        // offset has it show what will be heard later.
+        const int64_t needed = std::max(output->cursor(), output->heard() - offsetFrames + liveAudioFrames);
+        decodeUntil(track, needed + decodeAheadFrames, std::cerr);
         if (const int32_t length = trackLengthMs(track); length != query->details().lengthMs) {
             hand(TrackDetails{query->details().displayString, length});
         }
@@ -368,18 +317,11 @@ int Player::run() {
         renderFrame(nowUs());
     }
     if (options.frameStats) {
-        std::cerr << "glimmerdot: " << frameStatsLine(frameMs, renderMs, statsW, statsH) << '\n';
+        std::cerr << "glimmerdot: " << frameStatsLine(frameMs, renderMs, statsW, statsH) << ", renderer "
+                  << window->rendererName() << '\n';
     }
     return 0;
 }
-
-// SDL's subsystems for one run, shut down however the run ends.
-struct SdlSession {
-    SdlSession() { SDL_SetMainReady(); }
-    ~SdlSession() { SDL_Quit(); }
-    SdlSession(const SdlSession&) = delete;
-    SdlSession& operator=(const SdlSession&) = delete;
-};
 
 }  // namespace
 
@@ -411,27 +353,6 @@ void checkPlayOptions(const PlayOptions& o) {
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");
     }
-}
-
-int listCaptureDevices() {
-    SdlSession sdl;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw HostError("audio capture", std::string("no audio (") + SDL_GetError() + ")");
-    }
-    const std::vector<std::string> names = captureDeviceNames();
-    if (names.empty()) {
-        std::cerr << "glimmerdot: no capture devices (audio driver " << SDL_GetCurrentAudioDriver() << ")\n";
-    }
-    bool monitor = false;
-    for (const std::string& name : names) {
-        std::cout << name << '\n';
-        monitor = monitor || name.find("Monitor of") != std::string::npos || name.find(".monitor") != std::string::npos;
-    }
-    if (monitor) {
-        std::cerr << "glimmerdot: a monitor source carries whatever the computer plays: "
-                     "glimmerdot play --capture --device \"NAME\"\n";
-    }
-    return 0;
 }
 
 int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
@@ -490,6 +411,10 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
         int width = 0;
         int height = 0;
         player.window->drawableSize(width, height);
+        if (width <= 0 || height <= 0) {
+            width = o.width;
+            height = o.height;
+        }
         std::vector<uint32_t> scratch(size_t(width) * size_t(height));
         applySettings(module, o.panel, width, height, 1000.0 / rate, scratch);
     }

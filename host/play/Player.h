@@ -11,9 +11,6 @@ namespace glimmerdot::host {
 // Checks the options that need no device. Throws HostError.
 void checkPlayOptions(const PlayOptions& options);
 
-// Lists the capture devices on standard output, one a line.
-int listCaptureDevices();
-
 // Plays until the playlist ends, the user quits or --exit-after passes;
 // returns the exit status. Throws HostError for what the user must hear
 // of: no display, no audio device, nothing that can be played.

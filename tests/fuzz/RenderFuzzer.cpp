@@ -234,8 +234,8 @@ private:
         case 2: pitch = in_.i32(); break;
         default: pitch = int32_t(-int64_t(w)); break;
         }
-        // The int64 steps above can leave the 32-bit range only for w near
-        // its ends; such a pitch is as good as any other.
+        // Near the ends of the 32-bit range the steps above wrap around
+        // (defined for conversions since C++20); any pitch will do.
         const uint8_t flags = in_.byte();
         const int repeats = 1 + ((flags >> 2) & 63);
         lastWidth_ = w;

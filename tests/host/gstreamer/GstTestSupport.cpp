@@ -141,8 +141,13 @@ bool pullPicture(GstElement* appsink, Picture& picture, int timeoutSeconds) {
         const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
         for (int32_t y = 0; y < picture.height; ++y) {
-            std::memcpy(picture.pixels.data() + size_t(y) * size_t(picture.width), data + size_t(y) * size_t(stride),
-                        size_t(picture.width) * 4);
+            uint32_t* row = picture.pixels.data() + size_t(y) * size_t(picture.width);
+            std::memcpy(row, data + size_t(y) * size_t(stride), size_t(picture.width) * 4);
+            // The fourth byte of BGRx is padding: the plug-in leaves 0,
+            // videoconvert writes 255.
+            for (int32_t x = 0; x < picture.width; ++x) {
+                row[x] &= 0xFFFFFFu;
+            }
         }
         gst_video_frame_unmap(&frame);
     }

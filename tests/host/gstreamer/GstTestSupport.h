@@ -23,7 +23,7 @@ struct Picture {
     int32_t width = 0;
     int32_t height = 0;
     GstClockTime pts = GST_CLOCK_TIME_NONE;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, the padding byte cleared
 };
 
 bool isBlack(const Picture& picture);

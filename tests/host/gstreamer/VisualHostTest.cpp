@@ -1,0 +1,71 @@
+// When the element's drive of the plug-in brings settings in: once per
+// lease before its first frame, again only when they change, never for a
+// restart; and the one lease per process.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "host/gstreamer/VisualHost.h"
+
+namespace glimmerdot::gstreamer {
+namespace {
+
+constexpr int32_t width = 64;
+constexpr int32_t height = 48;
+
+// Track Info off throughout: the machine's shared block stays untouched.
+host::PanelSettings quiet() {
+    host::PanelSettings s;
+    s.trackInfo = false;
+    return s;
+}
+
+void frame(VisualHost& host, std::vector<uint32_t>& pixels, int32_t n) {
+    const std::array<int16_t, 2 * windowSamples> silence{};
+    FrameCall call;
+    call.window = silence.data();
+    call.timeStamp = 100000 + 33 * (n + 1);
+    call.positionMs = 33 * n;
+    host.render(call, pixels.data(), width, height, width);
+}
+
+TEST(VisualHost, SettingsComeInOncePerLeaseAndOnChange) {
+    std::vector<uint32_t> pixels(width * height);
+    {
+        std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
+        ASSERT_NE(lease, nullptr);
+        EXPECT_EQ(ModuleLease::acquire(), nullptr) << "a second lease while the first is held";
+
+        VisualHost host(*lease);
+        host.want(quiet());
+        host.setTrack({"Artist / Title", 1000});
+        frame(host, pixels, 0);
+        EXPECT_EQ(host.settingsRuns(), 1);
+        frame(host, pixels, 1);
+        host.restart();
+        frame(host, pixels, 2);
+        EXPECT_EQ(host.settingsRuns(), 1) << "a restart is initialise alone";
+
+        host::PanelSettings changed = quiet();
+        changed.visualFx = false;
+        host.want(changed);
+        frame(host, pixels, 3);
+        EXPECT_EQ(host.settingsRuns(), 2);
+        EXPECT_FALSE(lease->settings().held.visualFx);
+        EXPECT_FALSE(lease->settings().untouched);
+    }
+    // A new lease clears the last one's picture with its own pre-roll,
+    // even for the settings the plug-in holds already.
+    std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
+    ASSERT_NE(lease, nullptr) << "the lease is free again";
+    VisualHost host(*lease);
+    host::PanelSettings changed = quiet();
+    changed.visualFx = false;
+    host.want(changed);
+    frame(host, pixels, 0);
+    EXPECT_EQ(host.settingsRuns(), 1);
+}
+
+}  // namespace
+}  // namespace glimmerdot::gstreamer

@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# End-to-end runs of `glimmerdot render`, checked with ffprobe.
+#
+#   render-test.sh CASE GLIMMERDOT WORKDIR
+#
+# Each case renders a few seconds of the demo song (or of files made here
+# with ffmpeg) at small sizes and checks codec, size, pixel format, frame
+# count = duration x fps, and an audio stream whose duration matches.
+# Prints "N passed, N failed" and exits non-zero on any failure.
+set -uo pipefail
+
+case_name="$1"
+glimmerdot="$(realpath "$2")"
+work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 2
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  failed=$((failed + 1))
+}
+check() { # check DESCRIPTION ACTUAL EXPECTED
+  if [[ "$2" == "$3" ]]; then pass; else fail "$1: got '$2', want '$3'"; fi
+}
+near() { # near DESCRIPTION ACTUAL EXPECTED TOLERANCE
+  if python3 -c "import sys; a, e, t = map(float, sys.argv[1:]); sys.exit(0 if abs(a - e) <= t else 1)" "$2" "$3" "$4" 2>/dev/null; then
+    pass
+  else
+    fail "$1: got '$2', want $3 within $4"
+  fi
+}
+
+render() { "$glimmerdot" render "$@"; }
+
+# One field of the first stream of a kind: probe FILE v|a FIELD
+probe() {
+  ffprobe -v error -select_streams "$2:0" -show_entries "stream=$3" -of default=noprint_wrappers=1:nokey=1 "$1" | head -n 1
+}
+# Frames (video) or packets counted by reading the stream.
+count_frames() {
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of default=nw=1:nk=1 "$1"
+}
+# The audio's duration in seconds: the stream's, the container's tag, or
+# the end of its last packet.
+audio_seconds() {
+  local d
+  d="$(probe "$1" a duration)"
+  if [[ -z "$d" || "$d" == "N/A" ]]; then
+    d="$(ffprobe -v error -select_streams a:0 -show_entries stream_tags=DURATION -of default=nw=1:nk=1 "$1" | head -n 1)"
+    if [[ "$d" == *:* ]]; then
+      d="$(python3 -c "import sys; h, m, s = sys.argv[1].split(':'); print(int(h) * 3600 + int(m) * 60 + float(s))" "$d")"
+    fi
+  fi
+  echo "$d"
+}
+
+# check_video FILE CODEC WIDTH HEIGHT PIXFMT FRAMES
+check_video() {
+  check "$1 codec" "$(probe "$1" v codec_name)" "$2"
+  check "$1 width" "$(probe "$1" v width)" "$3"
+  check "$1 height" "$(probe "$1" v height)" "$4"
+  check "$1 pixel format" "$(probe "$1" v pix_fmt)" "$5"
+  check "$1 frames" "$(count_frames "$1")" "$6"
+}
+# check_audio FILE CODEC SECONDS: within a 20 ms (Opus frames: one
+# packet) of the video's length.
+check_audio() {
+  check "$1 audio codec" "$(probe "$1" a codec_name)" "$2"
+  near "$1 audio duration" "$(audio_seconds "$1")" "$3" 0.021
+}
+# The largest luma byte of frame N, to tell a picture from black.
+peak_luma() {
+  ffmpeg -v error -i "$1" -vf "select=eq(n\,$2)" -frames:v 1 -f rawvideo -pix_fmt gray - |
+    python3 -c "import sys; d = sys.stdin.buffer.read(); print(max(d) if d else 0)"
+}
+
+small=(--size 160x90 --quiet)
+
+case "$case_name" in
+mp4 | mov | mkv | webm)
+  declare -A vcodec=([mp4]=h264 [mov]=h264 [mkv]=h264 [webm]=vp9)
+  declare -A acodec=([mp4]=aac [mov]=aac [mkv]=flac [webm]=opus)
+  render --demo -o "out.$case_name" --duration 2 "${small[@]}"
+  check "exit status" "$?" 0
+  check_video "out.$case_name" "${vcodec[$case_name]}" 160 90 yuv420p 60
+  check_audio "out.$case_name" "${acodec[$case_name]}" 2.0
+  check "no temporary file left" "$(ls -A | grep -vc "^out.$case_name\$")" 0
+  ;;
+
+png)
+  mkdir frames
+  render --demo -o 'frames/%05d.png' --duration 1.5 "${small[@]}"
+  check "exit status" "$?" 0
+  check "PNG count" "$(ls frames | grep -c '^[0-9]\{5\}\.png$')" 45
+  check "nothing else in the directory" "$(ls -A frames | grep -vc '^[0-9]\{5\}\.png$')" 0
+  check "first file" "$(ls frames | head -n 1)" 00001.png
+  check "PNG codec" "$(probe frames/00045.png v codec_name)" png
+  check "PNG size" "$(probe frames/00045.png v width)x$(probe frames/00045.png v height)" 160x90
+  check "PNG pixel format" "$(probe frames/00045.png v pix_fmt)" rgb24
+  ;;
+
+y4m)
+  frames="$(render --demo -o - --duration 1 "${small[@]}" |
+    ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 -)"
+  check "exit status" "${PIPESTATUS[0]}" 0
+  check "Y4M stream through a pipe" "$frames" "rawvideo,160,90,yuv420p,30"
+  ;;
+
+default-size)
+  # One run at the default size: 1280x720, 30 fps, MP4 with AAC.
+  render --demo -o default.mp4 --duration 2 --quiet
+  check "exit status" "$?" 0
+  check_video default.mp4 h264 1280 720 yuv420p 60
+  check_audio default.mp4 aac 2.0
+  peak="$(peak_luma default.mp4 59)"
+  if ((peak > 40)); then pass; else fail "the last frame is black (peak luma $peak)"; fi
+  ;;
+
+fps)
+  for fps in 24 25 60; do
+    render --demo -o "fps$fps.mkv" --duration 1.5 --fps "$fps" "${small[@]}"
+    check "exit status at $fps fps" "$?" 0
+    expected="$(python3 -c "print(round(1.5 * $fps + 1e-9))")"
+    check "frames at $fps fps" "$(count_frames "fps$fps.mkv")" "$expected"
+    check "rate at $fps fps" "$(probe "fps$fps.mkv" v avg_frame_rate)" "$fps/1"
+    check_audio "fps$fps.mkv" flac "$(python3 -c "print($expected / $fps)")"
+  done
+  ;;
+
+range)
+  render --demo -o range.mp4 --start 10 --duration 1.5 "${small[@]}"
+  check "exit status" "$?" 0
+  check_video range.mp4 h264 160 90 yuv420p 45
+  check_audio range.mp4 aac 1.5
+  # Past the end of the 30 s song the range is what is left of it.
+  render --demo -o tail.mp4 --start 28.5 --duration 5 "${small[@]}"
+  check "exit status at the end" "$?" 0
+  check "frames at the end" "$(count_frames tail.mp4)" 45
+  check_audio tail.mp4 aac 1.5
+  # The audio is the song's: the section at 10 s, encoded again here.
+  ;;
+
+inputs)
+  # Every format the FFmpeg libraries read, mono and 48 kHz among them,
+  # and the sound of a video file; each 1.5 s long.
+  source=(-f lavfi -i "sine=frequency=220:sample_rate=48000:duration=1.5" -f lavfi
+    -i "sine=frequency=330:sample_rate=48000:duration=1.5" -filter_complex "[0][1]amerge=inputs=2")
+  ffmpeg -v error "${source[@]}" -c:a libmp3lame -metadata artist=Tester -metadata title=Tone in.mp3
+  ffmpeg -v error "${source[@]}" -c:a flac in.flac
+  ffmpeg -v error "${source[@]}" -c:a libvorbis in.ogg 2>/dev/null || ffmpeg -v error "${source[@]}" -c:a vorbis -strict -2 in.ogg
+  ffmpeg -v error "${source[@]}" -c:a libopus in.opus
+  ffmpeg -v error "${source[@]}" -c:a aac in.m4a
+  ffmpeg -v error "${source[@]}" -c:a pcm_s16le in.wav
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1.5" -c:a pcm_s16le mono.wav
+  ffmpeg -v error -f lavfi -i "testsrc=size=64x48:rate=25:duration=1.5" -i in.wav -c:v libx264 -c:a aac \
+    -shortest video.mp4
+  for input in in.mp3 in.flac in.ogg in.opus in.m4a in.wav mono.wav video.mp4; do
+    render "$input" -o "$input.mkv" "${small[@]}"
+    check "exit status for $input" "$?" 0
+    # Lossy codecs may pad a few milliseconds: 45 frames, give or take one.
+    frames="$(count_frames "$input.mkv")"
+    near "frames for $input" "$frames" 45 1
+    check_audio "$input.mkv" flac "$(python3 -c "print($frames / 30)")"
+    check "sample rate for $input" "$(probe "$input.mkv" a sample_rate)" 44100
+    check "channels for $input" "$(probe "$input.mkv" a channels)" 2
+  done
+  # Mono is duplicated into both channels at full level.
+  levels="$(ffmpeg -v error -i mono.wav.mkv -af "astats=metadata=1:reset=0,ametadata=print:file=-" -f null - |
+    grep -E 'lavfi.astats.(1|2).Peak_level' | tail -n 2 | sed 's/.*=//' | tr '\n' ' ')"
+  read -r left right <<<"$levels"
+  near "mono left and right alike" "${left:-99}" "${right:-0}" 0.01
+  ;;
+
+deterministic)
+  render --demo -o - --duration 1 "${small[@]}" >first.y4m
+  check "exit status" "$?" 0
+  render --demo -o - --duration 1 "${small[@]}" >second.y4m
+  check "exit status" "$?" 0
+  check "frames" "$(count_frames first.y4m)" 30
+  if cmp -s first.y4m second.y4m; then pass; else fail "two renders of the same music differ"; fi
+  ;;
+
+errors)
+  # Each: exit status 1, one line naming the file and the reason, and no
+  # file at the output path.
+  head -c 20000 /dev/urandom >random.mp3
+  : >empty.wav
+  mkdir adir
+  ffmpeg -v error -f lavfi -i "testsrc=size=64x48:rate=10:duration=1" -c:v libx264 silent-video.mp4
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" -c:a flac tone.flac
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" -c:a pcm_s16le tone.wav
+  head -c 100000 tone.wav >cut.wav
+  head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac >cut.flac
+  mkdir locked
+  chmod 555 locked
+  touch existing.mp4
+  expect_error() { # expect_error MESSAGE-PART OUTPUT ARGS...
+    local part="$1" output="$2"
+    shift 2
+    local message status
+    message="$(render "$@" --quiet 2>&1 >/dev/null)"
+    status=$?
+    check "exit status of [$*]" "$status" 1
+    check "one line for [$*]" "$(printf '%s\n' "$message" | wc -l)" 1
+    if [[ "$message" == glimmerdot:*"$part"* ]]; then pass; else fail "message of [$*]: '$message'"; fi
+    if [[ "$output" != existing.mp4 && -e "$output" ]]; then fail "[$*] left $output"; else pass; fi
+  }
+  expect_error "missing.mp3: no such file" out.mp4 missing.mp3 -o out.mp4
+  expect_error "random.mp3: not a media file" out.mp4 random.mp3 -o out.mp4
+  expect_error "empty.wav: is empty" out.mp4 empty.wav -o out.mp4
+  expect_error "adir: is a directory" out.mp4 adir -o out.mp4
+  expect_error "silent-video.mp4: has no audio stream" out.mp4 silent-video.mp4 -o out.mp4
+  expect_error "cut.wav: truncated" out.mp4 cut.wav -o out.mp4
+  expect_error "cut.flac: damaged or truncated" out.mp4 cut.flac -o out.mp4
+  expect_error "out.avi: unknown output type" out.avi tone.wav -o out.avi
+  expect_error "out.png: a PNG sequence needs" out.png tone.wav -o out.png
+  expect_error "nowhere/out.mp4: the directory nowhere does not exist" nowhere/out.mp4 tone.wav -o nowhere/out.mp4
+  if [[ $(id -u) -ne 0 ]]; then
+    expect_error "locked/out.mp4: cannot write" locked/out.mp4 tone.wav -o locked/out.mp4
+  fi
+  expect_error "existing.mp4: already exists" existing.mp4 tone.wav -o existing.mp4
+  check "existing output untouched" "$(stat -c %s existing.mp4)" 0
+  expect_error "--size 161x90: width and height must be even" out.mp4 tone.wav -o out.mp4 --size 161x90
+  expect_error "--size big: must be WIDTHxHEIGHT" out.mp4 tone.wav -o out.mp4 --size big
+  expect_error "--fps 0: must lie between" out.mp4 tone.wav -o out.mp4 --fps 0
+  expect_error "--zoom-speed" out.mp4 tone.wav -o out.mp4 --zoom-speed 1.5
+  expect_error "--language" out.mp4 tone.wav -o out.mp4 --language klingon
+  expect_error "--crf 70: must lie between 0 and 51" out.mp4 tone.wav -o out.mp4 --crf 70
+  expect_error "--preset warp: must be one of" out.mp4 tone.wav -o out.mp4 --preset warp
+  expect_error "tone.wav: the start, 5.00 s, lies after the end" out.mp4 tone.wav -o out.mp4 --start 5
+  expect_error "give an INPUT file or --demo" out.mp4 -o out.mp4
+  chmod 755 locked
+  # An odd size is fine for PNG pictures.
+  mkdir frames
+  render tone.wav -o 'frames/%03d.png' --size 161x91 --duration 0.1 --quiet
+  check "odd size for PNG" "$? $(ls frames | wc -l)" "0 3"
+  # -y replaces.
+  render tone.wav -o existing.mp4 -y --duration 0.5 "${small[@]}"
+  check "-y replaces" "$? $(count_frames existing.mp4)" "0 15"
+  ;;
+
+interrupt)
+  for signal in INT TERM; do
+    rm -rf out.mp4 frames
+    "$glimmerdot" render --demo -o out.mp4 --size 320x180 --quiet 2>message.txt &
+    pid=$!
+    # Wait for the render to be under way: its temporary file appears.
+    for _ in $(seq 100); do
+      ls -A | grep -q '^\.out\.mp4\.' && break
+      sleep 0.05
+    done
+    sleep 0.3
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    declare -A expected=([INT]=130 [TERM]=143)
+    check "exit status after SIG$signal" "$status" "${expected[$signal]}"
+    check "nothing left after SIG$signal" "$(ls -A | grep -v message.txt | wc -l)" 0
+    check "one line after SIG$signal" "$(wc -l <message.txt)" 1
+  done
+  mkdir frames
+  "$glimmerdot" render --demo -o 'frames/%04d.png' --size 640x360 --quiet 2>/dev/null &
+  pid=$!
+  for _ in $(seq 100); do
+    [[ -n "$(ls -A frames/.glimmerdot-*/ 2>/dev/null)" ]] && break
+    sleep 0.05
+  done
+  kill -INT "$pid"
+  wait "$pid"
+  check "exit status of a PNG sequence after SIGINT" "$?" 130
+  check "no PNG left after SIGINT" "$(ls -A frames | wc -l)" 0
+  ;;
+
+shared-info)
+  # In a mount namespace of its own with an empty /dev/shm where one can be
+  # had, so that no other program's block gets in the way of the check.
+  private=(unshare --mount --map-root-user sh -c 'mount -t tmpfs none /dev/shm && exec "$@"' sh)
+  if ! "${private[@]}" true 2>/dev/null; then
+    private=()
+  fi
+  listing="$("${private[@]}" sh -c '"$0" render --demo -o shared.mp4 --duration 1 --info shared --size 160x90 --quiet &&
+    ls -A /dev/shm' "$glimmerdot")"
+  check "exit status" "$?" 0
+  check_video shared.mp4 h264 160 90 yuv420p 30
+  if ((${#private[@]})); then
+    check "the shared block and its event are removed at exit" "$listing" ""
+  fi
+  ;;
+
+*)
+  fail "unknown case"
+  ;;
+esac
+
+echo "$passed passed, $failed failed"
+((failed == 0))
