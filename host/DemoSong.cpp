@@ -4,6 +4,11 @@
 // mix is then soft-clipped with tanh so that sums of hits never wrap, and
 // scaled to 16 bits. The arrangement is a table of bars; the chord
 // progression is A minor, F, C, G, one chord a bar.
+//
+// Every bar is rendered on its own thread into a buffer of its own (the
+// bar and the half second its last hits ring on), with a noise source
+// seeded by the bar's number; the buffers are then added in bar order.
+// So the song is the same whatever the threads' timing.
 #include "host/DemoSong.h"
 
 #include <algorithm>
@@ -19,13 +24,15 @@ constexpr double beatSeconds = 0.5;  // 120 beats a minute
 constexpr double barSeconds = 4 * beatSeconds;
 constexpr int barCount = demoSeconds / 2;
 
+// A stretch of the song from sample `first` on.
 struct Mix {
+    size_t first = 0;
     std::vector<double> left, right;
-    explicit Mix(size_t n) : left(n, 0.0), right(n, 0.0) {}
+    Mix(size_t start, size_t n) : first(start), left(n, 0.0), right(n, 0.0) {}
     void add(size_t i, double l, double r) {
-        if (i < left.size()) {
-            left[i] += l;
-            right[i] += r;
+        if (i >= first && i - first < left.size()) {
+            left[i - first] += l;
+            right[i - first] += r;
         }
     }
 };
@@ -158,82 +165,99 @@ Section sectionOfBar(int bar) {
     return Ending;
 }
 
-}  // namespace
-
-std::vector<int16_t> synthesiseDemoSong() {
-    Mix mix{size_t(demoLengthSamples)};
-    Noise noise;
-    // A minor, F, C, G: bass roots and the three notes of each chord (Hz).
-    const double roots[4] = {110.0, 87.31, 130.81, 98.0};
-    const double chords[4][3] = {{220.0, 261.63, 329.63},
+// A minor, F, C, G: bass roots and the three notes of each chord (Hz).
+constexpr double roots[4] = {110.0, 87.31, 130.81, 98.0};
+constexpr double chords[4][3] = {{220.0, 261.63, 329.63},
                                  {174.61, 220.0, 261.63},
                                  {261.63, 329.63, 392.0},
                                  {196.0, 246.94, 293.66}};
-    // The bass line of a bar in eighths, as multiples of the root.
-    const double line1[8] = {1.0, 1.0, 2.0, 1.0, 1.0, 1.5, 2.0, 1.5};
-    const double line2[8] = {1.0, 2.0, 1.0, 1.5, 2.0, 1.0, 1.333, 1.5};
+// The bass line of a bar in eighths, as multiples of the root.
+constexpr double line1[8] = {1.0, 1.0, 2.0, 1.0, 1.0, 1.5, 2.0, 1.5};
+constexpr double line2[8] = {1.0, 2.0, 1.0, 1.5, 2.0, 1.0, 1.333, 1.5};
+// How long the last hits of a bar ring on past its end.
+constexpr double tailSeconds = 0.5;
 
-    for (int bar = 0; bar < barCount; ++bar) {
-        const double t0 = bar * barSeconds;
-        const int c = bar % 4;
-        const Section section = sectionOfBar(bar);
-        const double eighth = beatSeconds / 2;
+Mix renderBar(int bar) {
+    const double t0 = bar * barSeconds;
+    Mix mix{sampleAt(t0), size_t((barSeconds + tailSeconds) * sampleRate)};
+    Noise noise;
+    noise.state ^= uint32_t(bar + 1) * 0x85EBCA6Bu;
+    const int c = bar % 4;
+    const Section section = sectionOfBar(bar);
+    const double eighth = beatSeconds / 2;
 
-        if (section != Ending) {
-            chord(mix, t0, barSeconds, chords[c], section == Break ? 0.16 : 0.11);
-        } else {
-            chord(mix, t0, barSeconds, chords[0], 0.14);
+    if (section != Ending) {
+        chord(mix, t0, barSeconds, chords[c], section == Break ? 0.16 : 0.11);
+    } else {
+        chord(mix, t0, barSeconds, chords[0], 0.14);
+    }
+    switch (section) {
+    case Intro:
+        kick(mix, t0, 0.8);
+        for (int e = 0; e < 8; ++e) {
+            hat(mix, noise, t0 + e * eighth, bar == 0 ? 0.3 : 0.5, false);
         }
-        switch (section) {
-        case Intro:
-            kick(mix, t0, 0.8);
-            for (int e = 0; e < 8; ++e) {
-                hat(mix, noise, t0 + e * eighth, bar == 0 ? 0.3 : 0.5, false);
+        break;
+    case Groove:
+    case Groove2:
+        for (int b = 0; b < 4; ++b) {
+            kick(mix, t0 + b * beatSeconds, 0.95);
+            if (b % 2 == 1) {
+                snare(mix, noise, t0 + b * beatSeconds, 0.75);
             }
-            break;
-        case Groove:
-        case Groove2:
-            for (int b = 0; b < 4; ++b) {
-                kick(mix, t0 + b * beatSeconds, 0.95);
-                if (b % 2 == 1) {
-                    snare(mix, noise, t0 + b * beatSeconds, 0.75);
-                }
-            }
-            for (int e = 0; e < (section == Groove2 ? 16 : 8); ++e) {
-                const double step = section == Groove2 ? eighth / 2 : eighth;
-                hat(mix, noise, t0 + e * step, 0.55, section == Groove && e % 4 == 2);
-            }
-            for (int e = 0; e < 8; ++e) {
-                const double multiple = section == Groove2 ? line2[e] : line1[e];
-                bassNote(mix, t0 + e * eighth, eighth * 0.9, roots[c] * multiple * 0.5, 0.5);
-            }
-            break;
-        case Build:
-            for (int b = 0; b < 4; ++b) {
-                kick(mix, t0 + b * beatSeconds, 0.9);
-            }
-            // Snare roll: eighths in the first bar, sixteenths in the
-            // second, growing louder.
-            for (int s = 0; s < (bar == 6 ? 8 : 16); ++s) {
-                const double step = bar == 6 ? eighth : eighth / 2;
-                snare(mix, noise, t0 + s * step, 0.35 + 0.4 * (s / 16.0) + (bar == 7 ? 0.2 : 0.0));
-            }
-            for (int e = 0; e < 8; ++e) {
-                bassNote(mix, t0 + e * eighth, eighth * 0.9, roots[c] * 0.5, 0.45);
-            }
-            break;
-        case Break:
-            bassNote(mix, t0, barSeconds * 0.95, roots[c] * 0.5, 0.35);
-            if (bar == 9) {
-                riser(mix, noise, t0, barSeconds, 0.5);
-            }
-            break;
-        case Ending:
-            kick(mix, t0, 1.0);
-            snare(mix, noise, t0, 0.6);
-            hat(mix, noise, t0, 0.6, true);
-            bassNote(mix, t0, barSeconds * 0.6, roots[0] * 0.5, 0.5);
-            break;
+        }
+        for (int e = 0; e < (section == Groove2 ? 16 : 8); ++e) {
+            const double step = section == Groove2 ? eighth / 2 : eighth;
+            hat(mix, noise, t0 + e * step, 0.55, section == Groove && e % 4 == 2);
+        }
+        for (int e = 0; e < 8; ++e) {
+            const double multiple = section == Groove2 ? line2[e] : line1[e];
+            bassNote(mix, t0 + e * eighth, eighth * 0.9, roots[c] * multiple * 0.5, 0.5);
+        }
+        break;
+    case Build:
+        for (int b = 0; b < 4; ++b) {
+            kick(mix, t0 + b * beatSeconds, 0.9);
+        }
+        // Snare roll: eighths in the first bar, sixteenths in the second,
+        // growing louder.
+        for (int s = 0; s < (bar == 6 ? 8 : 16); ++s) {
+            const double step = bar == 6 ? eighth : eighth / 2;
+            snare(mix, noise, t0 + s * step, 0.35 + 0.4 * (s / 16.0) + (bar == 7 ? 0.2 : 0.0));
+        }
+        for (int e = 0; e < 8; ++e) {
+            bassNote(mix, t0 + e * eighth, eighth * 0.9, roots[c] * 0.5, 0.45);
+        }
+        break;
+    case Break:
+        bassNote(mix, t0, barSeconds * 0.95, roots[c] * 0.5, 0.35);
+        if (bar == 9) {
+            riser(mix, noise, t0, barSeconds, 0.5);
+        }
+        break;
+    case Ending:
+        kick(mix, t0, 1.0);
+        snare(mix, noise, t0, 0.6);
+        hat(mix, noise, t0, 0.6, true);
+        bassNote(mix, t0, barSeconds * 0.6, roots[0] * 0.5, 0.5);
+        break;
+    }
+    return mix;
+}
+
+}  // namespace
+
+std::vector<int16_t> synthesiseDemoSong() {
+    std::vector<std::future<Mix>> bars;
+    for (int bar = 0; bar < barCount; ++bar) {
+        bars.push_back(std::async(std::launch::async, renderBar, bar));
+    }
+    std::vector<double> left(size_t(demoLengthSamples), 0.0), right(size_t(demoLengthSamples), 0.0);
+    for (std::future<Mix>& future : bars) {
+        const Mix bar = future.get();
+        for (size_t i = 0; i < bar.left.size() && bar.first + i < left.size(); ++i) {
+            left[bar.first + i] += bar.left[i];
+            right[bar.first + i] += bar.right[i];
         }
     }
 
@@ -242,8 +266,8 @@ std::vector<int16_t> synthesiseDemoSong() {
     const size_t fadeStart = size_t(demoLengthSamples - sampleRate);
     for (size_t i = 0; i < size_t(demoLengthSamples); ++i) {
         const double fade = i < fadeStart ? 1.0 : double(size_t(demoLengthSamples) - i) / sampleRate;
-        const double l = std::tanh(mix.left[i] * 1.1) * fade;
-        const double r = std::tanh(mix.right[i] * 1.1) * fade;
+        const double l = std::tanh(left[i] * 1.1) * fade;
+        const double r = std::tanh(right[i] * 1.1) * fade;
         samples[2 * i] = int16_t(std::lround(l * 30000.0));
         samples[2 * i + 1] = int16_t(std::lround(r * 30000.0));
     }

@@ -67,12 +67,10 @@ int main(int argc, char** argv) {
     std::string machine = "slow", trackInfo = "on", language = "english", movement = "moving";
     std::string visualFx = "on", zoom = "forward", info = "query";
 
-    CLI::App* render = app.add_subcommand("render", "Render an audio file (or the built-in demo song) to a video");
-    render->description(
-        "Render an audio file (or the built-in demo song) to a music video.\n"
-        "  glimmerdot render INPUT -o OUTPUT [OPTIONS]\n"
-        "  glimmerdot render --demo -o OUTPUT [OPTIONS]");
+    CLI::App* render = app.add_subcommand("render", "Render an audio file (or the built-in demo song) to a music video");
     render->footer(
+        "  glimmerdot render INPUT -o OUTPUT [OPTIONS]\n"
+        "  glimmerdot render --demo -o OUTPUT [OPTIONS]\n"
         "Output types, chosen by the name: .mp4 and .mov (H.264 and AAC), .mkv (H.264 and FLAC),\n"
         ".webm (VP9 and Opus), a pattern such as frames/%05d.png (PNG pictures, no audio),\n"
         "or - for a Y4M stream on standard output.\n"

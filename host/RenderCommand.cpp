@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -142,16 +143,9 @@ int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
         module.receiveQuery(&query);
     }
 
-    // Settings first, at the video's size, so that the video starts with
+    // The encoder sets up (x264 starts its threads) while the settings
+    // pre-roll runs, at the video's size, so that the video starts with
     // the intro.
-    {
-        std::vector<uint32_t> scratch(size_t(o.width) * size_t(o.height));
-        applySettings(module, o.panel, o.width, o.height, 1000.0 / o.fps, scratch);
-    }
-    if (interrupted.load()) {
-        return 128 + interruptSignal();
-    }
-
     EncoderSettings encoding;
     encoding.kind = kind;
     encoding.width = o.width;
@@ -159,7 +153,20 @@ int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
     encoding.fps = o.fps;
     encoding.crf = o.crf;
     encoding.preset = o.preset;
-    Encoder encoder(encoding, files.muxerPath(), o.output, &interrupted);
+    std::future<std::unique_ptr<Encoder>> opening = std::async(std::launch::async, [&] {
+        return std::make_unique<Encoder>(encoding, files.muxerPath(), o.output, &interrupted);
+    });
+    {
+        std::vector<uint32_t> scratch(size_t(o.width) * size_t(o.height));
+        applySettings(module, o.panel, o.width, o.height, 1000.0 / o.fps, scratch);
+    }
+    const std::unique_ptr<Encoder> opened = opening.get();
+    Encoder& encoder = *opened;
+    if (interrupted.load()) {
+        encoder.abandon();
+        files.discard();
+        return 128 + interruptSignal();
+    }
     Progress progress(stderr, o.quiet, expectedFrames);
     SpectrumAnalyser spectrum;
     AudioFrame frame{};

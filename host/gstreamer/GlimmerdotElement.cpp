@@ -22,13 +22,13 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "host/TrackQuery.h"
 #include "host/gstreamer/FrameCutter.h"
 #include "host/gstreamer/FrameGrid.h"
 #include "host/gstreamer/ModuleLease.h"
+#include "host/gstreamer/StreamTrack.h"
 #include "host/gstreamer/VisualHost.h"
 
 GST_DEBUG_CATEGORY_STATIC(glimmerdot_debug);
@@ -41,6 +41,7 @@ using glimmerdot::gstreamer::FrameCutter;
 using glimmerdot::gstreamer::FrameRate;
 using glimmerdot::gstreamer::FrameWindow;
 using glimmerdot::gstreamer::ModuleLease;
+using glimmerdot::gstreamer::StreamTrack;
 using glimmerdot::gstreamer::VisualHost;
 using glimmerdot::gstreamer::windowSamples;
 using glimmerdot::host::PanelSettings;
@@ -53,9 +54,6 @@ constexpr const char* sinkCaps =
 constexpr const char* srcCaps =
     "video/x-raw, format=(string)BGRx, width=(int)[ 16, 8192 ], height=(int)[ 16, 8192 ], "
     "framerate=(fraction)[ 1/1, 240/1 ], pixel-aspect-ratio=(fraction)1/1";
-
-// Frames between two duration queries while the duration is unknown.
-constexpr int durationRetryFrames = 30;
 
 enum Property {
     propertyZero,
@@ -95,18 +93,6 @@ GType zoomType() {
     return type;
 }
 
-// What the stream says about its track.
-struct StreamTrack {
-    std::string artist;
-    std::string title;
-    std::string path;  // the path of the source's URI, for a title-less file
-    bool askedUri = false;
-    int64_t durationNs = -1;
-    int64_t tagDurationNs = -1;
-    int durationWait = 0;  // frames until the next duration query
-    bool changed = true;
-};
-
 struct ElementState {
     // Under the object lock.
     PanelSettings wanted;
@@ -122,7 +108,7 @@ struct ElementState {
     FrameCutter cutter;
     FrameWindow window;
     bool anchored = false;
-    GstClockTime anchorPts = 0;  // the stream time of the grid's anchor
+    GstClockTime anchorPts = 0;  // the time stamp of the grid's anchor sample
     GstSegment segment;
     StreamTrack track;
     FrameCall call;                 // of the frame the base class renders next
@@ -187,72 +173,12 @@ void newTrack(ElementState& s) {
     }
 }
 
-void readTags(ElementState& s, GstEvent* event) {
-    GstTagList* list = nullptr;
-    gst_event_parse_tag(event, &list);
-    gchar* text = nullptr;
-    if (gst_tag_list_get_string(list, GST_TAG_ARTIST, &text)) {
-        s.track.artist = text;
-        s.track.changed = true;
-        g_free(text);
-    }
-    if (gst_tag_list_get_string(list, GST_TAG_TITLE, &text)) {
-        s.track.title = text;
-        s.track.changed = true;
-        g_free(text);
-    }
-    guint64 duration = 0;
-    if (gst_tag_list_get_uint64(list, GST_TAG_DURATION, &duration) && GST_CLOCK_TIME_IS_VALID(duration)) {
-        s.track.tagDurationNs = int64_t(duration);
-        s.track.changed = true;
-    }
-}
-
-// Asks upstream for what the tags may not say: the source's URI, once a
-// track, and the duration, until it is known.
-void askUpstream(ElementState& s) {
-    StreamTrack& t = s.track;
-    if (!t.askedUri) {
-        t.askedUri = true;
-        GstQuery* query = gst_query_new_uri();
-        gchar* uri = nullptr;
-        if (gst_pad_peer_query(s.sinkPad, query)) {
-            gst_query_parse_uri(query, &uri);
-        }
-        if (uri != nullptr) {
-            if (GstUri* parsed = gst_uri_from_string(uri)) {
-                if (gchar* path = gst_uri_get_path(parsed)) {
-                    t.path = path;
-                    t.changed = true;
-                    g_free(path);
-                }
-                gst_uri_unref(parsed);
-            }
-            g_free(uri);
-        }
-        gst_query_unref(query);
-    }
-    if (t.durationNs < 0 && t.durationWait-- <= 0) {
-        t.durationWait = durationRetryFrames;
-        gint64 duration = -1;
-        if (gst_pad_peer_query_duration(s.sinkPad, GST_FORMAT_TIME, &duration) && duration >= 0) {
-            t.durationNs = duration;
-            t.changed = true;
-        }
-    }
-}
-
 void tellTrack(ElementState& s) {
-    askUpstream(s);
-    if (!s.track.changed) {
-        return;
-    }
-    s.track.changed = false;
+    s.track.askUpstream(s.sinkPad);
     glimmerdot::host::TrackDetails details;
-    details.displayString = glimmerdot::host::displayStringFor(s.track.artist, s.track.title, s.track.path);
-    const int64_t duration = s.track.durationNs >= 0 ? s.track.durationNs : s.track.tagDurationNs;
-    details.lengthMs = duration >= 0 ? glimmerdot::gstreamer::wholeMilliseconds(uint64_t(duration)) : 0;
-    s.host->setTrack(details);
+    if (s.track.takeDetails(details)) {
+        s.host->setTrack(details);
+    }
 }
 
 // Hands the base class one window per frame that is due.
@@ -342,9 +268,12 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
         newTrack(s);
         s.anchored = false;
         break;
-    case GST_EVENT_TAG:
-        readTags(s, event);
+    case GST_EVENT_TAG: {
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        s.track.readTags(tags);
         break;
+    }
     default:
         break;
     }

@@ -1,12 +1,19 @@
 // The pre-roll leaves no trace of the panel in the video: a run whose
-// panel showed for longer, or highlighted more rows, gives the very same
-// first frame. Each run needs a freshly loaded plug-in (its state is the
+// panel showed for longer, or highlighted more rows, gives the same first
+// frame. Not always to the bit: each frame the panel is up, its shade
+// takes 51 of red and green from the pre-roll's own drawings beneath, and
+// what lies at the zoom's fixed point in the centre stays there. That
+// leaves differences of a few levels in the pre-roll's residue, while a
+// highlight band or panel text left behind would differ by a hundred and
+// more. Each run needs a freshly loaded plug-in (its state is the
 // process's), so each runs in a child process forked before any frame.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +26,8 @@ namespace glimmerdot::host {
 namespace {
 
 constexpr double frameMs = 1000.0 / 30;
+// The most a byte of the first frame may differ between the two runs.
+constexpr int maxResidueDifference = 32;
 
 // The first frame after the plan, initialise and one frame of silence.
 std::vector<uint32_t> firstFrameAfter(const std::vector<PreRollFrame>& plan, int32_t width, int32_t height) {
@@ -106,8 +115,17 @@ TEST(PreRollTrace, MorePanelGivesTheSameFirstFrame) {
     const Case cases[] = {{"defaults", PanelSettings{}}, {"katakana, static", text}, {"fast machine", fast},
                           {"zoom in", zoomIn},           {"zoom out", zoomOut},      {"no zoom", still}};
 
-    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{640, 360}}) {
+    struct Size {
+        int32_t width, height;
+        bool allCases;
+    };
+    for (const Size& size : {Size{320, 180, true}, Size{640, 360, true}, Size{1280, 720, false}}) {
+        const int32_t width = size.width;
+        const int32_t height = size.height;
         for (const Case& c : cases) {
+            if (!size.allCases && &c != &cases[0]) {
+                continue;
+            }
             SCOPED_TRACE(testing::Message() << c.name << " at " << width << "x" << height);
             const std::vector<PreRollFrame> plan = preRollPlan(c.settings, width, height);
             std::vector<PreRollFrame> shorter = plan;  // as planned, padded with silence
@@ -135,11 +153,14 @@ TEST(PreRollTrace, MorePanelGivesTheSameFirstFrame) {
             const std::vector<uint32_t> a = firstFrameAfter(shorter, width, height);
             const std::vector<uint32_t> b = firstFrameAfter(longer, width, height);
             ASSERT_EQ(a.size(), b.size());
-            size_t differing = 0;
+            int largest = 0;
             for (size_t i = 0; i < a.size(); ++i) {
-                differing += a[i] != b[i];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
+                    largest = std::max(largest, d);
+                }
             }
-            EXPECT_EQ(differing, 0u);
+            EXPECT_LE(largest, maxResidueDifference);
         }
     }
 }

@@ -80,19 +80,30 @@ TEST(SettingsPlan, SliderPositionsFollowThePanelsRule) {
     }
 }
 
-// Runs the plan through the model; returns false if a phase does not end
-// with the panel closed. Fills `fadeSeen` with whether some silent frame
-// ran with Visual FX off and zoom speed 0 before the last panel.
-bool follow(const std::vector<PreRollFrame>& plan, Panel& panel, bool& fadeSeen) {
-    fadeSeen = false;
+// Runs the plan through the model; returns false if a silent frame runs
+// with the panel open or the plan ends with it open. `centreClean` tells
+// whether every highlight band across the centre row (rows 5 and 6) was
+// followed by 26 frames of the fade of 10 (Visual FX off, zoom speed 0).
+bool follow(const std::vector<PreRollFrame>& plan, Panel& panel, bool& centreClean) {
+    centreClean = true;
+    int fadeRun = 0;
     for (const PreRollFrame& f : plan) {
         if (f.click) {
+            const int64_t row = int64_t(f.y) * 12 / f.height;
+            const bool highlights = panel.open && (row == 5 || row == 6) && panel.s.trackInfo;
             panel.click(f.x, f.y, f.width, f.height);
+            if (highlights) {
+                centreClean = false;
+                fadeRun = 0;
+            }
         } else {
             if (panel.open) {
                 return false;  // silent frames run with the panel closed
             }
-            fadeSeen = fadeSeen || (!panel.s.visualFx && panel.s.zoomSpeed == 0.0);
+            fadeRun = (!panel.s.visualFx && panel.s.zoomSpeed == 0.0) ? fadeRun + 1 : 0;
+            if (fadeRun >= 26) {
+                centreClean = true;
+            }
         }
     }
     return !panel.open;
@@ -113,12 +124,13 @@ TEST(SettingsPlan, EveryCombinationEndsAtItsSettingsWithThePanelClosed) {
                     want.zoomReverse = reverse;
                     Panel panel;
                     panel.blockOpens = blockOpens;
-                    bool fade = false;
+                    bool centreClean = false;
                     const std::vector<PreRollFrame> plan = preRollPlan(want, 1280, 720);
                     SCOPED_TRACE(testing::Message() << "bits " << bits << " speed " << speed << " reverse "
                                                     << reverse << " block " << blockOpens);
-                    ASSERT_TRUE(follow(plan, panel, fade));
-                    EXPECT_TRUE(fade);
+                    ASSERT_TRUE(follow(plan, panel, centreClean));
+                    EXPECT_TRUE(centreClean);
+                    EXPECT_FALSE(plan.back().click);
                     const PanelSettings& got = panel.s;
                     EXPECT_EQ(got.fastMachine, want.fastMachine);
                     EXPECT_EQ(got.visualFx, want.visualFx);

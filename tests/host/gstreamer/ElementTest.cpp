@@ -148,7 +148,9 @@ TEST(Element, TestSourceGivesAFramePerFrameInterval) {
 // The demo song as a WAV file through decodebin, and through glimmerdot
 // render: 4 s at 30 fps are 120 frames, pixel for pixel the same.
 TEST(Element, DemoFileGivesTheFramesOfRender) {
-    ASSERT_FALSE(elementHasRun) << "needs the first run of the element in this process (ctest runs it alone)";
+    if (elementHasRun) {
+        GTEST_SKIP() << "needs the element's first run in this process; ctest runs each test alone";
+    }
     const std::vector<Picture> pictures = runElement("filesrc location=" + demoWav() +
                                                      " ! decodebin ! audioconvert ! glimmerdot ! " +
                                                      fileCaps(320, 240) + " ! appsink name=out sync=false");
