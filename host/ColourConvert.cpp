@@ -9,7 +9,9 @@ inline uint32_t red(uint32_t w) { return (w >> 16) & 0xFF; }
 inline uint32_t green(uint32_t w) { return (w >> 8) & 0xFF; }
 inline uint32_t blue(uint32_t w) { return w & 0xFF; }
 
-inline uint8_t luma(uint32_t w) { return uint8_t(16 + ((47 * red(w) + 157 * green(w) + 16 * blue(w) + 128) >> 8)); }
+inline uint8_t luma(uint32_t w) {
+    return uint8_t(16 + ((11966 * red(w) + 40254 * green(w) + 4064 * blue(w) + 32768) >> 16));
+}
 
 }  // namespace
 
@@ -28,12 +30,12 @@ void convertToYuv420(const uint32_t* pixels, int32_t width, int32_t firstPair, i
         }
         for (int32_t x = 0; x < width / 2; ++x) {
             const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
-            // Sums of four: the shift by 10 divides by 4 * 256.
+            // Sums of four: the shift by 18 divides by 4 * 65536.
             const int32_t r = int32_t(red(a) + red(b) + red(c) + red(d));
             const int32_t g = int32_t(green(a) + green(b) + green(c) + green(d));
             const int32_t bl = int32_t(blue(a) + blue(b) + blue(c) + blue(d));
-            u[x] = uint8_t((-26 * r - 86 * g + 112 * bl + 512 + (128 << 10)) >> 10);
-            v[x] = uint8_t((112 * r - 102 * g - 10 * bl + 512 + (128 << 10)) >> 10);
+            u[x] = uint8_t((-6596 * r - 22188 * g + 28784 * bl + (1 << 17) + (128 << 18)) >> 18);
+            v[x] = uint8_t((28784 * r - 26145 * g - 2639 * bl + (1 << 17) + (128 << 18)) >> 18);
         }
     }
 }

@@ -20,14 +20,17 @@ struct PlanarPicture {
 
 // Rows [firstPair * 2, endPair * 2) of a width x height picture (both
 // even). Each chroma sample belongs to the 2 x 2 block it covers (centre
-// siting):
-//   Y  = 16 + ((47 R + 157 G + 16 B + 128) >> 8)
-//   Cb = (-26 R - 86 G + 112 B + 128 + 128 * 256) >> 8
-//   Cr = (112 R - 102 G - 10 B + 128 + 128 * 256) >> 8
-// with R, G, B the block's mean for the chroma (sum of four, and the
-// shift by 10 in place of 8). The coefficients are BT.709's scaled to
-// 219 and 224 steps, rounded so that each chroma row sums to 0: a grey
-// stays exactly neutral. Y spans 16 .. 235, Cb and Cr 16 .. 240.
+// siting). In 16-bit fixed point, with R, G, B the block's sums of four
+// for the chroma (hence the shift by 18 in place of 16):
+//   Y  = 16 + ((11966 R + 40254 G + 4064 B + 2^15) >> 16)
+//   Cb = (-6596 R - 22188 G + 28784 B + 2^15 + 128 * 2^16) >> 16
+//   Cr = (28784 R - 26145 G - 2639 B + 2^15 + 128 * 2^16) >> 16
+// The coefficients are BT.709's, 0.2126 / 0.7152 / 0.0722 for Y and
+// 1 / 1.8556 and 1 / 1.5748 of the differences for Cb and Cr, scaled to
+// the 219 and 224 steps of the limited range; each chroma row is rounded
+// to sum to 0 so that a grey stays exactly neutral. Every result is
+// within one step of the exact value; Y spans 16 .. 235, Cb and Cr
+// 16 .. 240.
 void convertToYuv420(const uint32_t* pixels, int32_t width, int32_t firstPair, int32_t endPair,
                      const PlanarPicture& picture);
 

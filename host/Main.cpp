@@ -2,6 +2,7 @@
 //
 //   glimmerdot render INPUT -o OUTPUT [options]
 //   glimmerdot render --demo -o OUTPUT [options]
+//   glimmerdot play ...   (when built with the play window)
 //
 // The plug-in is linked into the program and driven only through
 // QueryModule and its descriptor, exactly as a player drives the module.
@@ -20,6 +21,9 @@ extern "C" {
 #include "host/Interrupt.h"
 #include "host/RenderCommand.h"
 #include "plugin/Module.h"
+#ifdef GLIMMERDOT_WITH_PLAY
+#include "host/play/PlayCommand.h"
+#endif
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 
@@ -113,6 +117,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"query", "shared"}))
         ->capture_default_str();
 
+#ifdef GLIMMERDOT_WITH_PLAY
+    glimmerdot::host::PlayCommand play;
+    glimmerdot::host::addPlayCommand(app, play);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -125,6 +134,12 @@ int main(int argc, char** argv) {
         fail("", e.what());
         return 1;
     }
+
+#ifdef GLIMMERDOT_WITH_PLAY
+    if (play.command->parsed()) {
+        return glimmerdot::host::runPlayCommand(play, *QueryModule());
+    }
+#endif
 
     if (options.demo == !options.input.empty()) {
         fail("", options.demo ? "give either INPUT or --demo, not both" : "give an INPUT file or --demo");

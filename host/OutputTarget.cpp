@@ -154,11 +154,11 @@ std::string patternFileName(const std::string& pattern, int64_t number) {
         while (i < pattern.size() && pattern[i] != 'd') {
             ++i;
         }
-        std::string spec(1, '%');
-        spec.append(pattern, start, i - start);
-        spec += "lld";
+        std::string conversion(1, '%');
+        conversion.append(pattern, start, i - start);
+        conversion += "lld";
         char digits[64];
-        std::snprintf(digits, sizeof digits, spec.c_str(), static_cast<long long>(number));
+        std::snprintf(digits, sizeof digits, conversion.c_str(), static_cast<long long>(number));
         name += digits;
     }
     return name;

@@ -8,6 +8,8 @@
 // frames and its audio track exactly round(frames * 44100 / F) samples.
 #include "host/RenderCommand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -90,6 +92,9 @@ void checkRenderOptions(const RenderOptions& o) {
 int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
     checkRenderOptions(o);
     const OutputKind kind = outputKindFor(o.output);
+    if (kind == OutputKind::Y4mStream && ::isatty(STDOUT_FILENO)) {
+        throw HostError("-", "standard output is a terminal; pipe the Y4M stream into another program");
+    }
     const std::atomic<bool>& interrupted = interruptRequested();
     const auto began = std::chrono::steady_clock::now();
 

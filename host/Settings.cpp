@@ -31,7 +31,7 @@ constexpr double sliderRight = 0.96;
 // Frames for a fade of 10 a frame to clear a byte of 255.
 constexpr int fadeFrames = 26;
 // Frames of margin after the computed flight time of the last panel.
-constexpr int flightMargin = 10;
+constexpr int flightMargin = 6;
 constexpr int maxFlightFrames = 600;
 
 // The middle pixel row of panel row r: its pixels y satisfy
