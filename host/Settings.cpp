@@ -12,9 +12,11 @@
 // and the bands of Language and Movement cross the centre row, where the
 // zoom of a visual-effects scene holds its fixed point. Anything left
 // there would grow into a blob. With Visual FX off and zoom speed 0 the
-// plug-in fades every pixel by 10 a frame, so 26 frames clear any byte.
-// Without those two rows the fade is not needed: every other band and the
-// panel text keep clear of the centre, and the zoom carries them off.
+// plug-in fades every pixel by 10 a frame, so 26 frames clear any byte,
+// whatever the picture held: a host that changes the settings of a
+// plug-in already running relies on that. Visual FX stays off from then
+// on until the last panel, so the intro's language rule never runs in the
+// pre-roll and Language keeps its row's value.
 #include "host/Settings.h"
 
 #include <algorithm>
@@ -116,73 +118,51 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
             plan.push_back({width, height, false, 0, 0});
         }
     };
-    const bool language = s.japanese != loadSettings.japanese;
-    const bool movement = s.staticText != loadSettings.staticText;
-    // Language and Movement act only while Track Info is on.
-    const bool trackInfo = s.trackInfo || language || movement;
-    auto textRows = [&] {
-        if (trackInfo) {
-            click(4);  // Track Info on, if the shared block opens
-        }
-        if (language) {
-            click(5);
-        }
-        if (movement) {
-            click(6);
-        }
-        if (language || movement) {
-            click(4);
-            click(4);
-        }
-        if (trackInfo && !s.trackInfo) {
-            click(4);
-        }
-    };
-    // With Visual FX off: the zoom speed (no highlight) and direction.
-    auto zoomRows = [&](double from) {
-        const int32_t x = sliderClickX(s.zoomSpeed, width);
-        if (sliderSpeed(x, width) != from) {
-            click(8, x);
-        }
-        if (s.zoomReverse && sliderSpeed(x, width) > 0.0) {
-            click(9);
-        }
-    };
-    const bool still = !s.visualFx && s.zoomSpeed <= 0.0;
 
+    // 1. Visual FX off and zoom speed 0, so that every frame fades by 10
+    //    and nothing zooms; the rows that never act on the motion meanwhile.
     click(0);  // opens the panel
     if (s.fastMachine != loadSettings.fastMachine) {
         click(3);
     }
-    if (!language && !movement) {
-        // No band crosses the centre: one panel, then the final settings'
-        // own zoom (or fade) carries it away.
-        textRows();
-        const bool zoomDiffers = s.zoomSpeed != loadSettings.zoomSpeed || s.zoomReverse;
-        if (!s.visualFx || zoomDiffers) {
-            click(7);
-            zoomRows(loadSettings.zoomSpeed);
-            if (s.visualFx) {
-                click(7);
-            }
-        }
-        click(0);
-        silent(still ? fadeFrames : flightFrames(s, width, height));
-        return plan;
-    }
-
-    // 1. Visual FX off and zoom speed 0, so that every frame fades by 10;
-    //    the text rows meanwhile.
     click(7);
     click(8, 0);
-    textRows();
-    click(0);
-    // 2. The fade clears the picture, bands and all.
+    const bool language = s.japanese != loadSettings.japanese;
+    const bool movement = s.staticText != loadSettings.staticText;
+    // Language and Movement act only while Track Info is on.
+    const bool trackInfo = s.trackInfo || language || movement;
+    if (trackInfo) {
+        click(4);  // Track Info on, if the shared block opens
+    }
+    if (language) {
+        click(5);
+    }
+    if (movement) {
+        click(6);
+    }
+    if (language || movement) {
+        click(4);
+        click(4);
+    }
+    if (trackInfo && !s.trackInfo) {
+        click(4);
+    }
+    click(0);  // an inactive row closes the panel
+
+    // 2. The fade clears the picture: bands, panels and whatever else it
+    //    held before.
     silent(fadeFrames);
+
     // 3. The rows of the picture's motion, whose bands miss the centre.
-    if (!still) {
+    if (s.visualFx || s.zoomSpeed > 0.0) {
         click(0);
-        zoomRows(0.0);
+        if (s.zoomSpeed > 0.0) {
+            const int32_t x = sliderClickX(s.zoomSpeed, width);
+            click(8, x);
+            if (s.zoomReverse && sliderSpeed(x, width) > 0.0) {
+                click(9);
+            }
+        }
         if (s.visualFx) {
             click(7);
         }

@@ -36,8 +36,7 @@ struct PreRollFrame {
 };
 
 // The pre-roll that takes a freshly loaded plug-in to `settings` and
-// leaves no trace of the panel on a picture of width x height. When
-// Language or Movement change (their highlight bands cross the centre):
+// leaves no trace of the panel on a picture of width x height:
 //
 // 1. With the panel open, Visual FX goes off and the zoom speed to 0,
 //    so that every frame fades by 10 and nothing zooms; the rows of
@@ -46,11 +45,11 @@ struct PreRollFrame {
 // 3. The panel again, for the zoom speed and direction and Visual FX,
 //    whose highlight bands lie away from the centre.
 // 4. Silent frames under the final settings until the zoom has carried
-//    that last panel out of the picture (or the fade has cleared it).
+//    that last panel out of the picture.
 //
-// Otherwise one panel sets everything and step 4 follows. All at the
-// video's own size: a picture rescaled from a smaller canvas would come up
-// in blocks. Clicks sit in the middle of their rows.
+// All at the video's own size: a picture rescaled from a smaller canvas
+// would come up in blocks. Clicks sit in the middle of their rows. The
+// zoom speed ends at the slider's nearest step, sliderSpeed(sliderClickX).
 std::vector<PreRollFrame> preRollPlan(const PanelSettings& settings, int32_t width, int32_t height);
 
 // The x at which a click on the zoom-speed slider of a panel `width`
