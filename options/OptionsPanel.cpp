@@ -34,20 +34,6 @@ enum PanelRow : uint64_t {
     zoomDirectionRow = 9,
 };
 
-// trunc toward zero, saturated to the 32-bit range; NaN gives 0.
-int32_t truncToInt(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (v <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return int32_t(v);
-}
-
 // Inverts the band of the row: rows floor(row * H / 12) to
 // floor((row + 1) * H / 12), both inclusive. row <= 9 here.
 void highlight(PluginState& state, Canvas& canvas, uint64_t row) {

@@ -18,20 +18,6 @@ namespace {
 
 constexpr int32_t lastBin = 59;
 
-// clamp(trunc(size * f), 0, size - 1), the clamp done on the double so
-// that no value can be out of range for the conversion. The trace reaches
-// both edges (f = 0 and f = 1), so the clamp matters here.
-int32_t toPixel(double fraction, int32_t size) {
-    const double v = double(size) * fraction;
-    if (!(v >= 1.0)) {
-        return 0;
-    }
-    if (v >= double(size)) {
-        return size - 1;
-    }
-    return int32_t(v);
-}
-
 // A point of the trace as fractions of the screen: `along` in the
 // direction the trace runs, `across` perpendicular to it. Odd frames put
 // `along` on x, even frames on y.
@@ -44,10 +30,10 @@ void segment(Canvas& screen, bool horizontal, const TracePoint& from, const Trac
     const int32_t w = screen.width;
     const int32_t h = screen.height;
     if (horizontal) {
-        line(screen, toPixel(from.along, w), toPixel(from.across, h), toPixel(to.along, w), toPixel(to.across, h),
+        line(screen, fractionToPixel(from.along, w), fractionToPixel(from.across, h), fractionToPixel(to.along, w), fractionToPixel(to.across, h),
              colour);
     } else {
-        line(screen, toPixel(from.across, w), toPixel(from.along, h), toPixel(to.across, w), toPixel(to.along, h),
+        line(screen, fractionToPixel(from.across, w), fractionToPixel(from.along, h), fractionToPixel(to.across, w), fractionToPixel(to.along, h),
              colour);
     }
 }

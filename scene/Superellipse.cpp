@@ -23,20 +23,6 @@ namespace {
 // One point per block of the history, one direction per table entry.
 static_assert(circleEntries == waveformBlocks);
 
-// A fraction of the screen to a pixel: clamp(trunc(size * f), 0, size - 1).
-// The clamp is done on the double so that no value is out of range for
-// the conversion.
-int32_t toPixel(double fraction, int32_t size) {
-    const double v = double(size) * fraction;
-    if (!(v >= 1.0)) {
-        return 0;  // below 1 (or NaN) truncates to 0 or is clamped to it
-    }
-    if (v >= double(size)) {
-        return size - 1;
-    }
-    return int32_t(v);
-}
-
 struct Point {
     double x = 0.0;
     double y = 0.0;
@@ -45,7 +31,8 @@ struct Point {
 void segment(Canvas& screen, const Point& from, const Point& to, const Rgb& colour) {
     const int32_t w = screen.width;
     const int32_t h = screen.height;
-    line(screen, toPixel(from.x, w), toPixel(from.y, h), toPixel(to.x, w), toPixel(to.y, h), colour);
+    line(screen, fractionToPixel(from.x, w), fractionToPixel(from.y, h), fractionToPixel(to.x, w),
+         fractionToPixel(to.y, h), colour);
 }
 
 }  // namespace

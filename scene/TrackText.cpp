@@ -26,23 +26,6 @@ constexpr Rgb trackGrey{128, 128, 128};
 constexpr double textSpacing = 0.4;
 constexpr int32_t introScene = 8;
 
-// trunc toward zero, saturated to the 32-bit range; NaN gives 0. The
-// conversion is thus defined for every double.
-int32_t truncToInt(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (v <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return int32_t(v);
-}
-
-// A screen coordinate: trunc, then clamped into 0 .. size - 1.
-int32_t pixelAt(double v, int32_t size) { return clamp(truncToInt(v), 0, size - 1); }
 
 }  // namespace
 
@@ -75,13 +58,13 @@ void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, 
             const double y = strokes.y[k + e];
             if (moveText) {
                 // Bilinear: (1 - y) * ((1 - x) * A + x * B) + y * ((1 - x) * D + x * C).
-                px[e] = pixelAt((1.0 - y) * ((1.0 - x) * ax + x * bx) + y * ((1.0 - x) * dx + x * cx), w);
-                py[e] = pixelAt((1.0 - y) * ((1.0 - x) * ay + x * by) + y * ((1.0 - x) * dy + x * cy), h);
+                px[e] = screenPixel((1.0 - y) * ((1.0 - x) * ax + x * bx) + y * ((1.0 - x) * dx + x * cx), w);
+                py[e] = screenPixel((1.0 - y) * ((1.0 - x) * ay + x * by) + y * ((1.0 - x) * dy + x * cy), h);
             } else {
                 // A 10 % margin on every side; the clamp only guards strokes
                 // outside the unit square.
-                px[e] = pixelAt((x * 0.8 + 0.1) * w, w);
-                py[e] = pixelAt((y * 0.8 + 0.1) * h, h);
+                px[e] = screenPixel((x * 0.8 + 0.1) * w, w);
+                py[e] = screenPixel((y * 0.8 + 0.1) * h, h);
             }
         }
         line(canvas, px[0], py[0], px[1], py[1], trackGrey);

@@ -20,21 +20,6 @@ namespace {
 
 constexpr uint32_t ringPoints = 256;
 
-// trunc(size * f) for a fraction 0 < f < 1, clamped into [0, size - 1] on
-// the double, so that no value can be out of range for the conversion.
-// The ring's geometry keeps f strictly inside (0, 1), so the clamp is a
-// guard only and never changes a point.
-int32_t toPixel(double fraction, int32_t size) {
-    const double v = double(size) * fraction;
-    if (!(v >= 1.0)) {
-        return 0;
-    }
-    if (v >= double(size)) {
-        return size - 1;
-    }
-    return int32_t(v);
-}
-
 }  // namespace
 
 void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio) {
@@ -63,8 +48,8 @@ void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& 
         const uint32_t a = position * entries / ringPoints;  // floor(m * 200 / 256)
         const double x = (v * table.cosines[a] + 1) / 2;
         const double y = (v * table.sines[a] + 1) / 2;
-        xs[k] = toPixel(x, w);
-        ys[k] = toPixel(y, h);
+        xs[k] = fractionToPixel(x, w);
+        ys[k] = fractionToPixel(y, h);
     }
 
     const Rgb colour = hueColour(state.ringHue, plan.spectrumBeat ? 2.0 : 0.2);

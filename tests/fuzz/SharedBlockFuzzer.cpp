@@ -54,9 +54,15 @@ std::string twoDecimals(double seconds) {
 // Six lines: empty, the two lines, the times with their numbers in one
 // column, and an empty last line; cut at 1023 characters.
 std::string expectedText(const uint8_t* block) {
-    std::string text = "\n" + expectedLine(block, firstLineAt) + "\n" + expectedLine(block, secondLineAt) +
-                       "\nTotal:   " + twoDecimals(expectedSeconds(block, 8)) +
-                       "\nElapsed: " + twoDecimals(expectedSeconds(block, 12)) + "\n";
+    std::string text(1, '\n');
+    text += expectedLine(block, firstLineAt);
+    text += '\n';
+    text += expectedLine(block, secondLineAt);
+    text += "\nTotal:   ";
+    text += twoDecimals(expectedSeconds(block, 8));
+    text += "\nElapsed: ";
+    text += twoDecimals(expectedSeconds(block, 12));
+    text += '\n';
     return text.substr(0, textLimit);
 }
 
