@@ -15,11 +15,20 @@
 // mask and a shift; the spare byte's sums are computed along and dropped.
 #include "canvas/Blur.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The 256-bit pass is chosen at run time where the CPU has AVX2; the build
+// itself targets SSE2 only (the 32-bit Windows build stays there).
+// GLIMMERDOT_SSE2_ONLY leaves it out, to check the SSE2 loops here.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
+#define GLIMMERDOT_BLUR_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace glimmerdot {
@@ -57,11 +66,14 @@ static_assert(divisionIsExact(), "the multiply-shift must equal floor(s / 9) for
 
 constexpr uint32_t spareByte = 0xFF000000u;
 
+// First entry of the quad of pixel x (its red and blue sums; the green
+// and spare sums follow 16 entries on).
+inline size_t quadEntry(int32_t x) { return 32 * (size_t(x) / 8) + 8 * (size_t(x) / 4 % 2); }
+
 // Entry of byte c (0 red, 1 green, 2 blue, 3 spare) of pixel x in a slot.
 inline size_t entry(int32_t x, int c) {
-    const size_t group = 16 * (size_t(x) / 4);
     const size_t lane = 2 * (size_t(x) % 4) + size_t(c >> 1);
-    return group + lane + 8 * size_t(c & 1);
+    return quadEntry(x) + lane + 16 * size_t(c & 1);
 }
 
 // One pixel of the pass: the row sums of pixel x of `row` go into `older`
@@ -81,22 +93,63 @@ void blurPixel(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t
     }
 }
 
-// Columns 1 .. width - 2 of one pass.
-void blurPass(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t* old, int32_t width) {
-    int32_t x = 1;
-#if defined(__SSE2__)
-    // Single pixels up to a group boundary, then groups of four while
-    // pixel x + 4 (the last right neighbour) is inside the row.
-    for (; x < 4 && x <= width - 2; ++x) {
-        blurPixel(out, row, older, old, x, width);
+#if defined(GLIMMERDOT_BLUR_AVX2)
+bool haveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// Octets of pixels from x (a multiple of 8) while pixel x + 8 (the last
+// right neighbour) is inside the row, as the quads below; the two 128-bit
+// halves are the two quads (hence the octet layout of the slots), and the
+// old spare bytes are blended back in. Returns the first column not done.
+__attribute__((target("avx2"))) int32_t blurOctets(uint8_t* out, const uint8_t* row, uint16_t* older,
+                                                   const uint16_t* old, int32_t x, int32_t width) {
+    const __m256i evenBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i multiplier = _mm256_set1_epi16(int16_t(divisor9Multiplier));
+    const __m256i oddMultiplier = _mm256_set1_epi32(int32_t(divisor9Multiplier));
+    const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
+    for (; x + 8 <= width - 1; x += 8) {
+        GLIMMERDOT_CHECK(x + 7 < width, "index < screen.width");
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * size_t(x - 1)));
+        const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * size_t(x)));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * size_t(x + 1)));
+        const __m256i even = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_and_si256(left, evenBytes), _mm256_and_si256(middle, evenBytes)),
+            _mm256_and_si256(right, evenBytes));
+        const __m256i odd = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_srli_epi16(left, 8), _mm256_srli_epi16(middle, 8)), _mm256_srli_epi16(right, 8));
+        // quadEntry(x) is 4x for x a multiple of 8.
+        __m256i* olderEven = reinterpret_cast<__m256i*>(older + 4 * size_t(x));
+        __m256i* olderOdd = olderEven + 1;
+        const __m256i* oldEven = reinterpret_cast<const __m256i*>(old + 4 * size_t(x));
+        const __m256i evenSum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_loadu_si256(olderEven), _mm256_loadu_si256(oldEven)), even);
+        const __m256i oddSum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_loadu_si256(olderOdd), _mm256_loadu_si256(oldEven + 1)), odd);
+        _mm256_storeu_si256(olderEven, even);
+        _mm256_storeu_si256(olderOdd, odd);
+        const __m256i mean = _mm256_or_si256(_mm256_mulhi_epu16(evenSum, multiplier),
+                                             _mm256_slli_epi16(_mm256_mulhi_epu16(oddSum, oddMultiplier), 8));
+        __m256i* target = reinterpret_cast<__m256i*>(out + 4 * size_t(x));
+        _mm256_storeu_si256(target, _mm256_blendv_epi8(mean, _mm256_loadu_si256(target), spare));
     }
+    return x;
+}
+#endif
+
+#if defined(__SSE2__)
+// Quads of pixels from x (a multiple of 4) while pixel x + 4 (the last
+// right neighbour) is below `end`. Returns the first column not done.
+int32_t blurQuads(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t* old, int32_t x, int32_t end,
+                  [[maybe_unused]] int32_t width) {
     const __m128i evenBytes = _mm_set1_epi16(0x00FF);
     const __m128i multiplier = _mm_set1_epi16(int16_t(divisor9Multiplier));
     // The spare lanes of the odd sums are multiplied by 0, so the mean's
     // spare byte comes out 0 and the old one only needs to be or-ed in.
     const __m128i oddMultiplier = _mm_set1_epi32(int32_t(divisor9Multiplier));
     const __m128i spare = _mm_set1_epi32(int32_t(spareByte));
-    for (; x + 4 <= width - 1; x += 4) {
+    for (; x + 4 <= end; x += 4) {
         GLIMMERDOT_CHECK(x + 3 < width, "index < screen.width");
         const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(x - 1)));
         const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * size_t(x)));
@@ -107,13 +160,13 @@ void blurPass(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t*
             _mm_and_si128(right, evenBytes));
         const __m128i odd = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(left, 8), _mm_srli_epi16(middle, 8)),
                                           _mm_srli_epi16(right, 8));
-        __m128i* olderEven = reinterpret_cast<__m128i*>(older + 4 * size_t(x));
-        __m128i* olderOdd = olderEven + 1;
-        const __m128i* oldEven = reinterpret_cast<const __m128i*>(old + 4 * size_t(x));
+        __m128i* olderEven = reinterpret_cast<__m128i*>(older + quadEntry(x));
+        __m128i* olderOdd = olderEven + 2;
+        const __m128i* oldEven = reinterpret_cast<const __m128i*>(old + quadEntry(x));
         const __m128i evenSum =
             _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(olderEven), _mm_loadu_si128(oldEven)), even);
         const __m128i oddSum =
-            _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(olderOdd), _mm_loadu_si128(oldEven + 1)), odd);
+            _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(olderOdd), _mm_loadu_si128(oldEven + 2)), odd);
         _mm_storeu_si128(olderEven, even);
         _mm_storeu_si128(olderOdd, odd);
         // (s * 7282) >> 16 is the high half of the 16-bit product; the odd
@@ -124,6 +177,30 @@ void blurPass(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t*
         const __m128i kept = _mm_and_si128(_mm_loadu_si128(target), spare);
         _mm_storeu_si128(target, _mm_or_si128(kept, mean));
     }
+    return x;
+}
+#endif
+
+// Columns 1 .. width - 2 of one pass; `wide` takes the octets above.
+void blurPass(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t* old, int32_t width,
+              [[maybe_unused]] bool wide) {
+    int32_t x = 1;
+#if defined(__SSE2__)
+    // Single pixels up to a quad boundary, then quads while pixel x + 4
+    // (the last right neighbour) is inside the row; with AVX2 first one
+    // quad up to an octet boundary, then the octets.
+    for (; x < 4 && x <= width - 2; ++x) {
+        blurPixel(out, row, older, old, x, width);
+    }
+#if defined(GLIMMERDOT_BLUR_AVX2)
+    if (wide) {
+        x = blurQuads(out, row, older, old, x, std::min(width - 1, 8), width);
+        if (x == 8) {
+            x = blurOctets(out, row, older, old, x, width);
+        }
+    }
+#endif
+    x = blurQuads(out, row, older, old, x, width - 1, width);
 #endif
     for (; x <= width - 2; ++x) {
         blurPixel(out, row, older, old, x, width);
@@ -150,10 +227,15 @@ void blur(Canvas& canvas, BlurFilter& filter) {
     if (width < 3 || height < 3) {
         return;
     }
-    const size_t entries = 16 * ((size_t(width) + 3) / 4);
+    const size_t entries = 32 * ((size_t(width) + 7) / 8);
     for (auto& slot : filter.rowSums) {
         slot.resize(entries);
     }
+#if defined(GLIMMERDOT_BLUR_AVX2)
+    const bool wide = haveAvx2();
+#else
+    const bool wide = false;
+#endif
     uint16_t* ring[2] = {filter.rowSums[0].data(), filter.rowSums[1].data()};
     uint8_t* pixels = canvas.bytes();
     const size_t stride = 4 * size_t(width);
@@ -163,7 +245,7 @@ void blur(Canvas& canvas, BlurFilter& filter) {
     // of row r - 1.
     for (int32_t r = 2; r < height; ++r) {
         blurPass(pixels + size_t(r - 1) * stride, pixels + size_t(r) * stride, ring[r % 2], ring[(r + 1) % 2],
-                 width);
+                 width, wide);
     }
 }
 

@@ -16,9 +16,10 @@ namespace glimmerdot {
 // zeros or cut) and keeps its storage, so a steady frame size allocates
 // nothing. The sums of pixels 0 and width - 1 are never written or read.
 //
-// Layout, chosen for 16-bit vector lanes: pixels come in groups of four;
-// group g takes 16 entries from 16g: red, blue of pixels 4g .. 4g + 3
-// interleaved (8 entries), then green, spare likewise.
+// Layout, chosen for 16-bit vector lanes of 128 or 256 bits: pixels come
+// in octets, each two quads; octet g takes 32 entries from 32g: red, blue
+// of pixels 8g .. 8g + 3 interleaved (8 entries), the same of 8g + 4 ..
+// 8g + 7, then green, spare of both quads likewise.
 struct BlurFilter {
     std::vector<uint16_t> rowSums[2];
 };

@@ -3,11 +3,12 @@
 // does not matter.
 //
 // For a band of bh rows, the column sums of the bytes are accumulated row
-// by row; each block's sums are then the sums of its bw columns. The block
-// values are spread into one row of words, which every row of the band
-// takes with its own spare byte. A band's rows are read twice (sums, then
-// store) while they are still in cache. The common 4 x 4 blocks are done
-// in registers instead.
+// by row (with AVX2, 32 entries at a time down the whole band, in
+// registers, so the sums are stored once per band); each block's sums are
+// then the sums of its bw columns. The block values are spread into one
+// row of words, which every row of the band takes with its own spare byte.
+// A band's rows are read twice (sums, then store) while they are still in
+// cache. The common 4 x 4 blocks are done in registers instead.
 //
 // Column sums are 16-bit while a column of the band cannot pass 65535
 // (up to 257 rows of 255), else 32- or 64-bit. Block sums are 64-bit, and
@@ -21,6 +22,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The 256-bit loops are chosen at run time where the CPU has AVX2; the
+// build itself targets SSE2 only (the 32-bit Windows build stays there).
+// GLIMMERDOT_SSE2_ONLY leaves them out, to check the SSE2 loops here.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
+#define GLIMMERDOT_MOSAIC_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace glimmerdot {
@@ -83,6 +92,73 @@ int64_t mosaicQuads(Canvas& canvas, int64_t y0) {
 }
 #endif
 
+// Entries [begin, end) of 16-bit column sums: set to the bytes of the
+// first row of a band (add false) or added to. Returns the first entry not
+// done.
+size_t accumulateSse2(uint16_t* sums, const uint8_t* p, size_t begin, size_t end, bool add) {
+    size_t e = begin;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; e + 16 <= end; e += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e));
+        __m128i* s = reinterpret_cast<__m128i*>(sums + e);
+        __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        if (add) {
+            low = _mm_add_epi16(low, _mm_loadu_si128(s));
+            high = _mm_add_epi16(high, _mm_loadu_si128(s + 1));
+        }
+        _mm_storeu_si128(s, low);
+        _mm_storeu_si128(s + 1, high);
+    }
+#endif
+    return e;
+}
+
+#if defined(GLIMMERDOT_MOSAIC_AVX2)
+bool haveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+// The 16-bit column sums of entries [begin, end) of rows 0 .. bh - 1 from
+// `first`, 32 entries at a time down the whole band in registers. Returns
+// the first entry not done.
+__attribute__((target("avx2"))) size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride,
+                                                    int64_t bh, size_t begin, size_t end) {
+    size_t e = begin;
+    for (; e + 32 <= end; e += 32) {
+        __m256i low = _mm256_setzero_si256();
+        __m256i high = _mm256_setzero_si256();
+        const uint8_t* p = first + e;
+        for (int64_t y = 0; y < bh; ++y, p += stride) {
+            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+            high = _mm256_add_epi16(high,
+                                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+        }
+        __m256i* s = reinterpret_cast<__m256i*>(sums + e);
+        _mm256_storeu_si256(s, low);
+        _mm256_storeu_si256(s + 1, high);
+    }
+    return e;
+}
+
+// Pixels [begin, end) of a row take the colour of `values` and keep their
+// spare byte. Returns the first pixel not done.
+__attribute__((target("avx2"))) int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin,
+                                                  int64_t end) {
+    const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
+    int64_t x = begin;
+    for (; x + 8 <= end; x += 8) {
+        __m256i* r = reinterpret_cast<__m256i*>(row + x);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x));
+        _mm256_storeu_si256(r, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(r), spare), v));
+    }
+    return x;
+}
+
+#endif
+
 // The three colour sums of columns [x0, x0 + bw) of the band.
 template <class Sum>
 void blockSums(const Sum* sums, int64_t x0, int64_t bw, uint64_t s[3]) {
@@ -113,7 +189,7 @@ void blockSums(const Sum* sums, int64_t x0, int64_t bw, uint64_t s[3]) {
 }
 
 template <class Sum>
-void mosaicBands(Canvas& canvas, uint32_t blockSize) {
+void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide) {
     const int64_t w = canvas.width;
     const int64_t h = canvas.height;
     const int64_t b = blockSize;
@@ -132,14 +208,24 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize) {
         }
 #endif
         // The first row of the band sets the column sums, the others add.
-        const uint8_t* first = canvas.bytes() + 4 * size_t(y0) * size_t(w);
-        for (size_t e = 4 * size_t(done); e < 4 * size_t(w); ++e) {
-            sums[e] = first[e];
+        size_t bandDone = 4 * size_t(done);
+#if defined(GLIMMERDOT_MOSAIC_AVX2)
+        if constexpr (sizeof(Sum) == 2) {
+            if (wide) {
+                bandDone = bandSumsAvx2(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh,
+                                        bandDone, 4 * size_t(w));
+            }
         }
-        for (int64_t y = y0 + 1; y < y0 + bh; ++y) {
+#endif
+        for (int64_t y = y0; y < y0 + bh; ++y) {
             const uint8_t* p = canvas.bytes() + 4 * size_t(y) * size_t(w);
-            for (size_t e = 4 * size_t(done); e < 4 * size_t(w); ++e) {
-                sums[e] = Sum(sums[e] + p[e]);
+            const bool add = y > y0;
+            size_t e = bandDone;
+            if constexpr (sizeof(Sum) == 2) {
+                e = accumulateSse2(sums, p, e, 4 * size_t(w), add);
+            }
+            for (; e < 4 * size_t(w); ++e) {
+                sums[e] = add ? Sum(sums[e] + p[e]) : Sum(p[e]);
             }
         }
         // Only the last block of a band can be narrower.
@@ -155,7 +241,13 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize) {
         }
         for (int64_t y = y0; y < y0 + bh; ++y) {
             uint32_t* row = canvas.row(int32_t(y));
-            for (int64_t x = done; x < w; ++x) {
+            int64_t x = done;
+#if defined(GLIMMERDOT_MOSAIC_AVX2)
+            if (wide) {
+                x = storeAvx2(row, values.data(), x, w);
+            }
+#endif
+            for (; x < w; ++x) {
                 row[x] = (row[x] & spareByte) | values[size_t(x)];
             }
         }
@@ -170,12 +262,17 @@ void mosaic(Canvas& canvas, uint32_t blockSize) {
     }
     // The largest band sum of one column byte is min(B, H) * 255.
     const uint64_t rows = std::min<uint64_t>(blockSize, uint64_t(canvas.height));
+#if defined(GLIMMERDOT_MOSAIC_AVX2)
+    const bool wide = haveAvx2();
+#else
+    const bool wide = false;
+#endif
     if (rows * 255 <= 0xFFFFu) {
-        mosaicBands<uint16_t>(canvas, blockSize);
+        mosaicBands<uint16_t>(canvas, blockSize, wide);
     } else if (rows * 255 <= 0xFFFFFFFFu) {
-        mosaicBands<uint32_t>(canvas, blockSize);
+        mosaicBands<uint32_t>(canvas, blockSize, wide);
     } else {
-        mosaicBands<uint64_t>(canvas, blockSize);
+        mosaicBands<uint64_t>(canvas, blockSize, wide);
     }
 }
 

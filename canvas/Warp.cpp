@@ -34,6 +34,14 @@
 #include <emmintrin.h>
 #endif
 
+// The 256-bit sampler is chosen at run time where the CPU has AVX2; the
+// build itself targets SSE2 only (the 32-bit Windows build stays there).
+// GLIMMERDOT_SSE2_ONLY leaves it out, to check the SSE2 loops here.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
+#define GLIMMERDOT_WARP_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace glimmerdot {
 
 namespace {
@@ -56,9 +64,11 @@ Tap tapAt(int64_t c, int64_t displacement, bool forward) {
 
 // Per destination column: base column and weight, the weight repeated over
 // the two 16-bit lanes that one pixel takes in each half of a split group.
+// Also records whether this call samples with AVX2.
 struct ColumnTaps {
     std::vector<int32_t> base;
     std::vector<uint16_t> weight;
+    bool wide = false;
 
     explicit ColumnTaps(int32_t width) : base(size_t(width), 0), weight(2 * size_t(width), 0) {}
 
@@ -87,6 +97,108 @@ uint32_t blendPixel(const uint32_t* a, const uint32_t* b, int32_t x0, uint32_t f
     return out;
 }
 
+#if defined(GLIMMERDOT_WARP_AVX2)
+bool haveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+#define GLIMMERDOT_AVX2 __attribute__((target("avx2")))
+
+GLIMMERDOT_AVX2 inline __m256i load8(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+GLIMMERDOT_AVX2 inline __m256i gather8(const uint32_t* row, __m256i columns) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), columns, 4);
+}
+
+// Pixels lo + offsets from the sixteen at lo (offsets 0 .. 15).
+GLIMMERDOT_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets, __m256i high) {
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(load8(lo), offsets),
+                              _mm256_permutevar8x32_epi32(load8(lo + 8), offsets), high);
+}
+
+GLIMMERDOT_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00, __m256i c10,
+                                      __m256i c01, __m256i c11) {
+    const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, c00), _mm256_mullo_epi16(p10, c10)),
+                                       _mm256_add_epi16(_mm256_mullo_epi16(p01, c01), _mm256_mullo_epi16(p11, c11)));
+    return _mm256_srli_epi16(s, 8);
+}
+
+// Eight destination pixels at a time, as in sampleSpan below. When the
+// eight base columns lie within b0 .. b0 + 7 of the first one, b0 (always
+// so when magnifying, where neighbouring base columns differ by 0 or 1,
+// except at the centre), the four source vectors are loads of eight
+// pixels from b0 and b0 + 1 rearranged by the base offsets. Within
+// b0 .. b0 + 14 (shrinking moderately) the sixteen pixels from b0 are
+// picked from likewise, in two halves. Otherwise the pixels are gathered.
+// Returns the first column not done.
+GLIMMERDOT_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b,
+                                                       uint32_t fy, const ColumnTaps& taps, int32_t begin,
+                                                       int32_t end) {
+    const int32_t* base = taps.base.data();
+    const uint16_t* weight = taps.weight.data();
+    const int64_t width = int64_t(taps.base.size());
+    const __m256i evenBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
+    const __m256i vfy = _mm256_set1_epi16(int16_t(fy));
+    const __m256i vtop = _mm256_set1_epi16(int16_t(256 - fy));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i fourteen = _mm256_set1_epi32(14);
+    int32_t x = begin;
+    for (; x + 8 <= end; x += 8) {
+        const __m256i columns = load8(reinterpret_cast<const uint32_t*>(base + x));
+        const int32_t b0 = base[x];
+        const __m256i offsets = _mm256_sub_epi32(columns, _mm256_set1_epi32(b0));
+        // Unsigned, so offsets below 0 fail as well; the loads read up to
+        // pixel b0 + 8, which must be inside the row.
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offsets, seven), seven)) == -1;
+        const bool close =
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offsets, fourteen), fourteen)) == -1;
+        __m256i p00;
+        __m256i p10;
+        __m256i p01;
+        __m256i p11;
+        if (near && b0 + 8 < width) {
+            p00 = _mm256_permutevar8x32_epi32(load8(a + b0), offsets);
+            p10 = _mm256_permutevar8x32_epi32(load8(a + b0 + 1), offsets);
+            p01 = _mm256_permutevar8x32_epi32(load8(b + b0), offsets);
+            p11 = _mm256_permutevar8x32_epi32(load8(b + b0 + 1), offsets);
+        } else if (close && b0 + 15 < width) {
+            const __m256i right = _mm256_add_epi32(offsets, one);
+            const __m256i leftHigh = _mm256_cmpgt_epi32(offsets, seven);
+            const __m256i rightHigh = _mm256_cmpgt_epi32(right, seven);
+            p00 = pick16(a + b0, offsets, leftHigh);
+            p10 = pick16(a + b0, right, rightHigh);
+            p01 = pick16(b + b0, offsets, leftHigh);
+            p11 = pick16(b + b0, right, rightHigh);
+        } else {
+            p00 = gather8(a, columns);
+            p10 = gather8(a + 1, columns);
+            p01 = gather8(b, columns);
+            p11 = gather8(b + 1, columns);
+        }
+        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 2 * size_t(x)));
+        const __m256i c11 = _mm256_srli_epi16(_mm256_mullo_epi16(fx, vfy), 8);
+        const __m256i c10 = _mm256_sub_epi16(fx, c11);
+        const __m256i c01 = _mm256_sub_epi16(vfy, c11);
+        const __m256i c00 = _mm256_sub_epi16(vtop, c10);
+        const __m256i even =
+            blend8(_mm256_and_si256(p00, evenBytes), _mm256_and_si256(p10, evenBytes), _mm256_and_si256(p01, evenBytes),
+                  _mm256_and_si256(p11, evenBytes), c00, c10, c01, c11);
+        const __m256i odd = blend8(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), _mm256_srli_epi16(p01, 8),
+                                  _mm256_srli_epi16(p11, 8), c00, c10, c01, c11);
+        const __m256i sample = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+        __m256i* p = reinterpret_cast<__m256i*>(d + x);
+        _mm256_storeu_si256(
+            p, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(p), spare), _mm256_andnot_si256(spare, sample)));
+    }
+    return x;
+}
+#endif
+
 // Samples destination pixels [begin, end) of a row from rows a (upper) and
 // b (lower) with vertical weight fy.
 void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const ColumnTaps& taps,
@@ -94,6 +206,11 @@ void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, 
     const int32_t* base = taps.base.data();
     const uint16_t* weight = taps.weight.data();
     int32_t x = begin;
+#if defined(GLIMMERDOT_WARP_AVX2)
+    if (taps.wide) {
+        x = sampleSpanAvx2(d, a, b, fy, taps, begin, end);
+    }
+#endif
 #if defined(__SSE2__)
     // Four destination pixels at a time. Their four source pixels are
     // gathered into one vector each and split into the even bytes (red,
@@ -172,13 +289,14 @@ SourceRows sourceRows(Canvas& c, int32_t y, Tap t, std::vector<uint32_t>& copy) 
     return s;
 }
 
-void magnify(Canvas& c, int64_t k) {
+void magnify(Canvas& c, int64_t k, bool wide) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
     const int64_t hh = h / 2;
     // Left half toward column hw, right half toward column hw - 1.
     ColumnTaps taps(w);
+    taps.wide = wide;
     for (int64_t x = 0; x < hw; ++x) {
         taps.set(int32_t(x), tapAt(x, (hw - x) * k, true));
     }
@@ -206,7 +324,7 @@ void magnify(Canvas& c, int64_t k) {
     }
 }
 
-void shrink(Canvas& c, int64_t a) {
+void shrink(Canvas& c, int64_t a, bool wide) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
@@ -222,6 +340,7 @@ void shrink(Canvas& c, int64_t a) {
     const int32_t begin = int32_t(hw - mLeft);
     const int32_t end = int32_t(hw + mRight);
     ColumnTaps taps(w);
+    taps.wide = wide;
     for (int64_t x = begin; x < hw; ++x) {
         taps.set(int32_t(x), tapAt(x, (hw - x) * a, false));
     }
@@ -273,12 +392,17 @@ void warp(Canvas& canvas, double factor) {
         return;
     }
     const int64_t k = warpStep(factor);
+#if defined(GLIMMERDOT_WARP_AVX2)
+    const bool wide = haveAvx2();
+#else
+    const bool wide = false;
+#endif
     if (k > 0) {
         // A step above one pixel per pixel of distance (factors above about
         // 3.53) would sample beyond the centre and outside the picture.
-        magnify(canvas, std::min(k, onePixel));
+        magnify(canvas, std::min(k, onePixel), wide);
     } else {
-        shrink(canvas, -k);
+        shrink(canvas, -k, wide);
     }
 }
 
