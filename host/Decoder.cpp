@@ -34,6 +34,11 @@ namespace {
 // two away from what the container says.
 constexpr double truncationSlackSeconds = 0.25;
 
+// The highest input rate converted, the top of real recordings: the
+// resampler's filter grows with the ratio to 44.1 kHz, so a damaged
+// header stating a gigahertz would take gigabytes and minutes.
+constexpr int maxInputRate = 768000;
+
 std::string tagValue(const AVDictionary* a, const AVDictionary* b, const char* key) {
     for (const AVDictionary* d : {a, b}) {
         if (const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0); e != nullptr && e->value[0] != 0) {
@@ -176,6 +181,10 @@ FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::m
     if (s.codec->sample_rate <= 0 || s.codec->ch_layout.nb_channels <= 0) {
         throw HostError(path, "has an audio stream without sample rate or channels");
     }
+    if (s.codec->sample_rate > maxInputRate) {
+        throw HostError(path, "has an audio stream at " + std::to_string(s.codec->sample_rate) +
+                                  " Hz; rates above 768000 Hz are not converted");
+    }
 
     if (std::strcmp(s.format->iformat->name, "wav") == 0 && waveDataMissing(path, info.st_size)) {
         throw HostError(path, "truncated: the file is shorter than its WAV header says");
@@ -239,7 +248,7 @@ void FileDecoder::appendFrame(std::vector<int16_t>& samples) {
     Streams& s = *streams_;
     const bool flushing = s.frame == nullptr || s.frame->nb_samples == 0;
     if (!flushing) {
-        if (s.frame->sample_rate <= 0 || s.frame->format < 0) {
+        if (s.frame->sample_rate <= 0 || s.frame->sample_rate > maxInputRate || s.frame->format < 0) {
             ++damagedPackets_;
             return;
         }

@@ -26,6 +26,10 @@ void installInterruptHandlers() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit (ulimit -f) a write should fail with EFBIG
+    // like any full disk, so that the output is removed and the reason
+    // given, rather than the process being killed mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const std::atomic<bool>& interruptRequested() { return requested; }

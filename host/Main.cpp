@@ -161,12 +161,12 @@ int main(int argc, char** argv) {
     try {
         const int status = glimmerdot::host::runRender(options, *QueryModule());
         if (status != 0) {
-            fail("", "interrupted; nothing was written");
+            fail(options.output, "interrupted; nothing was written");
         }
         return status;
     } catch (const HostError& e) {
         if (glimmerdot::host::interruptRequested().load()) {
-            fail("", "interrupted; nothing was written");
+            fail(options.output, "interrupted; nothing was written");
             return 128 + glimmerdot::host::interruptSignal();
         }
         fail(e.subject, e.what());

@@ -172,6 +172,10 @@ OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwr
     }
     const std::string directory = directoryOf(target);
     if (!isDirectory(directory)) {
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) == 0) {
+            throw HostError(target, directory + " is not a directory");
+        }
         throw HostError(target, "the directory " + directory + " does not exist");
     }
     if (::access(directory.c_str(), W_OK | X_OK) != 0) {

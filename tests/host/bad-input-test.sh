@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Bad input to `glimmerdot render`, one row of the table per case.
+#
+#   bad-input-test.sh GLIMMERDOT WORKDIR
+#
+# Every row must end with a non-zero exit status (1, or 128 + the signal
+# for an interrupt), exactly one line on standard error that names the
+# file and the reason, nothing at the output path (no temporary file in
+# its directory either), and an existing output byte for byte unchanged.
+# Prints "N passed, N failed, N skipped" and exits non-zero on any failure.
+set -uo pipefail
+
+glimmerdot="$(realpath "$1")"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 2
+
+passed=0
+failed=0
+skipped=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  echo "FAIL [$row_name]: $*" >&2
+  failed=$((failed + 1))
+}
+skip() {
+  echo "SKIP [$row_name]: $*" >&2
+  skipped=$((skipped + 1))
+}
+
+# The inputs, made here.
+tone=(-f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3")
+ffmpeg -v error "${tone[@]}" -c:a libmp3lame tone.mp3
+ffmpeg -v error "${tone[@]}" -c:a pcm_s16le tone.wav
+head -c "$(($(stat -c %s tone.mp3) / 3))" tone.mp3 >cut.mp3
+head -c 20000 /dev/urandom >noise.bin
+printf 'Artist - Title\nThis is a text file, not music.\n' >notes.txt
+ffmpeg -v error -f lavfi -i "testsrc=size=64x48:rate=10:duration=1" -c:v libx264 silent.mp4
+: >empty.mp3
+mkdir folder.mp3 out
+echo "not a directory" >plain
+# The existing output: content that a render could never write.
+printf 'keep me\n' >out/existing.mp4
+existing_sum="$(cksum <out/existing.mp4)"
+
+# The table. Columns, split at "|":
+#   name | how to run | exit status | part of the message | output | arguments
+# How to run: "plain"; "limit" under ulimit -f; "readonly" and "full" in
+# a private mount namespace with a read-only or a 64 KB tmpfs at out/;
+# "INT" and "TERM" send that signal once the render is under way.
+rows=(
+  "missing file|plain|1|missing.mp3: no such file|out/a.mp4|missing.mp3 -o out/a.mp4"
+  "directory|plain|1|folder.mp3: is a directory|out/a.mp4|folder.mp3 -o out/a.mp4"
+  "empty file|plain|1|empty.mp3: is empty|out/a.mp4|empty.mp3 -o out/a.mp4"
+  "truncated mp3|plain|1|cut.mp3: damaged or truncated|out/a.mp4|cut.mp3 -o out/a.mp4"
+  "random bytes|plain|1|noise.bin: not a media file|out/a.mp4|noise.bin -o out/a.mp4"
+  "text file|plain|1|notes.txt: not a media file|out/a.mp4|notes.txt -o out/a.mp4"
+  "video without audio|plain|1|silent.mp4: has no audio stream|out/a.mp4|silent.mp4 -o out/a.mp4"
+  "unknown output extension|plain|1|out/a.xyz: unknown output type|out/a.xyz|tone.wav -o out/a.xyz"
+  "size 0|plain|1|--size 0x0: width and height must lie between|out/a.mp4|tone.wav -o out/a.mp4 --size 0x0"
+  "negative size|plain|1|--size -160x90: width and height must lie between|out/a.mp4|tone.wav -o out/a.mp4 --size -160x90"
+  "size above 16384|plain|1|--size 16400x90: width and height must lie between|out/a.mp4|tone.wav -o out/a.mp4 --size 16400x90"
+  "fps 0|plain|1|--fps 0: must lie between 1 and 240|out/a.mp4|tone.wav -o out/a.mp4 --fps 0"
+  "negative fps|plain|1|--fps -30: must lie between 1 and 240|out/a.mp4|tone.wav -o out/a.mp4 --fps -30"
+  "fps above 240|plain|1|--fps 241: must lie between 1 and 240|out/a.mp4|tone.wav -o out/a.mp4 --fps 241"
+  "missing directory|plain|1|nowhere/a.mp4: the directory nowhere does not exist|nowhere/a.mp4|tone.wav -o nowhere/a.mp4"
+  "directory under a file|plain|1|plain/a.mp4: plain is not a directory|plain/a.mp4|tone.wav -o plain/a.mp4"
+  "read-only directory|readonly|1|out/a.mp4: cannot write to the directory out|out/a.mp4|tone.wav -o out/a.mp4"
+  "existing output without -y|plain|1|out/existing.mp4: already exists|out/existing.mp4|tone.wav -o out/existing.mp4"
+  "file size limit|limit|1|out/a.mp4: cannot be written: file too large|out/a.mp4|--demo -o out/a.mp4 --size 640x360"
+  "full disk|full|1|out/a.mp4: cannot be written: no space left on device|out/a.mp4|--demo -o out/a.mp4 --size 640x360"
+  "SIGINT mid-render|INT|130|out/a.mp4: interrupted|out/a.mp4|--demo -o out/a.mp4 --size 320x180"
+  "SIGTERM mid-render|TERM|143|out/a.mp4: interrupted|out/a.mp4|--demo -o out/a.mp4 --size 320x180"
+)
+
+# A private mount namespace, where one can be had, for the mounted rows:
+# the mount vanishes with the run, so everything is checked inside it.
+private=(unshare --mount --map-root-user)
+if ! "${private[@]}" sh -c 'mount -t tmpfs -o size=64k none out && umount out' 2>/dev/null; then
+  private=()
+fi
+
+# The render of one row; leaves its exit status in status.txt, its
+# standard error in message.txt and the output directory's listing in
+# listing.txt.
+run_row() { # run_row HOW ARGS...
+  local how="$1"
+  shift
+  local output_dir
+  output_dir="$(dirname "$output")"
+  case "$how" in
+  plain)
+    "$glimmerdot" render "$@" --quiet 2>message.txt >/dev/null
+    echo $? >status.txt
+    ;;
+  limit)
+    # 64 blocks of 1 KB: the first seconds of video pass it.
+    (ulimit -f 64 && exec "$glimmerdot" render "$@" --quiet 2>message.txt >/dev/null)
+    echo $? >status.txt
+    ;;
+  readonly | full)
+    local options="size=64k"
+    [[ "$how" == readonly ]] && options="ro"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    "${private[@]}" sh -c 'mount -t tmpfs -o "$0" none out || exit 99
+      "$@" --quiet 2>message.txt >/dev/null
+      echo $? >status.txt
+      ls -A out >listing.txt' "$options" "$glimmerdot" render "$@"
+    return
+    ;;
+  INT | TERM)
+    "$glimmerdot" render "$@" --quiet 2>message.txt >/dev/null &
+    local pid=$! name
+    name="$(basename "$output")"
+    # Under way once its temporary file is there.
+    for _ in $(seq 200); do
+      compgen -G "$output_dir/.$name.*" >/dev/null && break
+      sleep 0.05
+    done
+    sleep 0.3
+    kill -"$how" "$pid"
+    wait "$pid"
+    echo $? >status.txt
+    ;;
+  esac
+  if [[ -d "$output_dir" ]]; then ls -A "$output_dir" >listing.txt; else : >listing.txt; fi
+}
+
+for row in "${rows[@]}"; do
+  IFS='|' read -r row_name how want_status part output arguments <<<"$row"
+  if [[ ("$how" == readonly || "$how" == full) && ${#private[@]} -eq 0 ]]; then
+    skip "no private mount namespace for a tmpfs here (tests run as root, where a chmod 555 directory is writable)"
+    continue
+  fi
+  rm -f status.txt message.txt listing.txt
+  read -ra args <<<"$arguments"
+  run_row "$how" "${args[@]}"
+
+  status="$(cat status.txt 2>/dev/null)"
+  if [[ "$status" == "$want_status" ]]; then pass; else fail "exit status '$status', want $want_status"; fi
+  lines="$(wc -l 2>/dev/null <message.txt)"
+  if [[ "$lines" == 1 ]]; then pass; else fail "$lines lines of message: '$(cat message.txt 2>/dev/null)'"; fi
+  message="$(head -n 1 message.txt 2>/dev/null)"
+  if [[ "$message" == "glimmerdot: "*"$part"* ]]; then pass; else fail "message '$message' lacks '$part'"; fi
+
+  name="$(basename "$output")"
+  if [[ "$name" == existing.mp4 ]]; then
+    if [[ "$(cksum <out/existing.mp4)" == "$existing_sum" ]]; then pass; else fail "the existing output changed"; fi
+    left="$(grep -vx existing.mp4 listing.txt)"
+  else
+    left="$(grep -x -e "$name" -e "\.$name\..*" listing.txt)"
+  fi
+  if [[ -z "$left" ]]; then pass; else fail "left behind: $(echo "$left" | tr '\n' ' ')"; fi
+  # Whatever a failing row left must not count against the next one.
+  find out -mindepth 1 -maxdepth 1 ! -name existing.mp4 -exec rm -rf {} +
+done
+
+row_name=summary
+echo "$passed passed, $failed failed, $skipped skipped"
+((failed == 0))
