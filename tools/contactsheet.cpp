@@ -18,6 +18,7 @@
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "tests/support/FrameScript.h"
+#include "tests/support/StateCalls.h"
 #include "tests/support/Png.h"
 
 using namespace glimmerdot;
@@ -61,16 +62,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> sheet(size_t(sheetWidth) * size_t(sheetHeight), gapColour);
 
     auto state = std::make_unique<PluginState>();
-    PluginCalls calls;
-    calls.initialise = [&] { initialise(*state); };
-    calls.render = [&](uint32_t* pixels, int32_t w, int32_t h, int32_t pitch, const AudioFrame* audio) {
-        renderFrame(*state, pixels, w, h, pitch, audio);
-    };
-    calls.clicked = [&](int32_t x, int32_t y) {
-        state->clickX = x;
-        state->clickY = y;
-    };
-    calls.receiveQuery = [&](HostQuery* query) { state->hostQuery = query; };
+    const PluginCalls calls = callsFromState(*state);
 
     int32_t cell = 0;
     const bool kept = runFrameScript(calls, scriptFrames, [&](int32_t n, uint64_t hash, const uint32_t* pixels) {

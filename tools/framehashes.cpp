@@ -37,6 +37,7 @@
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "tests/support/FrameScript.h"
+#include "tests/support/StateCalls.h"
 
 using namespace glimmerdot;
 
@@ -145,21 +146,6 @@ private:
     SharedHandle event_;
 };
 
-// The entry points of Entry.cpp, over a state of this tool's own.
-PluginCalls linkedCalls(PluginState& state) {
-    PluginCalls calls;
-    calls.initialise = [&state] { initialise(state); };
-    calls.render = [&state](uint32_t* p, int32_t w, int32_t h, int32_t pitch, const AudioFrame* a) {
-        renderFrame(state, p, w, h, pitch, a);
-    };
-    calls.clicked = [&state](int32_t x, int32_t y) {
-        state.clickX = x;
-        state.clickY = y;
-    };
-    calls.receiveQuery = [&state](HostQuery* q) { state.hostQuery = q; };
-    return calls;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +176,7 @@ int main(int argc, char** argv) {
     PluginCalls calls;
     if (options.linked) {
         state = std::make_unique<PluginState>();
-        calls = linkedCalls(*state);
+        calls = callsFromState(*state);
     } else {
         void* handle = dlopen(options.module, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
@@ -209,13 +195,5 @@ int main(int argc, char** argv) {
         calls.receiveQuery = [](HostQuery*) {};
     }
 
-    const bool clean = runFrameScript(calls, options.frames, [](int32_t n, uint64_t hash, const uint32_t*) {
-        std::printf("%ld %s\n", static_cast<long>(n), hashText(hash).c_str());
-    });
-    std::fflush(stdout);
-    if (!clean) {
-        std::fprintf(stderr, "framehashes: a frame wrote into the row padding, or a string was not given back\n");
-        return 1;
-    }
-    return 0;
+    return printFrameHashes(calls, options.frames, "framehashes") ? 0 : 1;
 }

@@ -90,15 +90,7 @@ int main(int argc, char** argv) {
     if (options.noQuery) {
         calls.receiveQuery = [](HostQuery*) {};
     }
-    const bool clean = runFrameScript(calls, options.frames, [](int32_t n, uint64_t hash, const uint32_t*) {
-        std::printf("%ld %s\n", static_cast<long>(n), hashText(hash).c_str());
-    });
-    std::fflush(stdout);
     // The module stays loaded: the player unloads a plug-in only at exit,
     // and the script's query object dies with this function.
-    if (!clean) {
-        std::fprintf(stderr, "glimmerdot-host: a frame wrote into the row padding, or a string was not given back\n");
-        return 1;
-    }
-    return 0;
+    return printFrameHashes(calls, options.frames, "glimmerdot-host") ? 0 : 1;
 }

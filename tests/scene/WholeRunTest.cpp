@@ -27,6 +27,7 @@
 #include "plugin/PluginState.h"
 #include "scene/Director.h"
 #include "tests/support/FrameScript.h"
+#include "tests/support/StateCalls.h"
 
 namespace glimmerdot {
 namespace {
@@ -85,8 +86,9 @@ RunRecord runScript() {
     auto state = std::make_unique<PluginState>();
     auto scratch = std::make_unique<PluginState>();
     int32_t frame = 0;
-    PluginCalls calls;
-    calls.initialise = [&] { initialise(*state); };
+    // The entry points over this state; render also records what each
+    // frame decided.
+    PluginCalls calls = callsFromState(*state);
     calls.render = [&](uint32_t* pixels, int32_t w, int32_t h, int32_t pitch, const AudioFrame* audio) {
         const Random before = state->random;
         const int32_t sceneBefore = state->sceneKind;
@@ -106,11 +108,6 @@ RunRecord runScript() {
         record.colourEvents.note(state->colourEventKind, frame);
         ++frame;
     };
-    calls.clicked = [&](int32_t x, int32_t y) {
-        state->clickX = x;
-        state->clickY = y;
-    };
-    calls.receiveQuery = [&](HostQuery* query) { state->hostQuery = query; };
     uint64_t previousHash = 0;
     record.hostContractKept = runFrameScript(calls, scriptFrames, [&](int32_t n, uint64_t hash, const uint32_t*) {
         if (n % hashEvery == 0) {

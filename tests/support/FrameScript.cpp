@@ -245,4 +245,15 @@ std::string hashText(uint64_t hash) {
     return text;
 }
 
+bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program) {
+    const bool clean = runFrameScript(calls, frames, [](int32_t n, uint64_t hash, const uint32_t*) {
+        std::printf("%ld %s\n", static_cast<long>(n), hashText(hash).c_str());
+    });
+    std::fflush(stdout);
+    if (!clean) {
+        std::fprintf(stderr, "%s: a frame wrote into the row padding, or a string was not given back\n", program);
+    }
+    return clean;
+}
+
 }  // namespace glimmerdot

@@ -74,4 +74,10 @@ bool runFrameScript(const PluginCalls& calls, int32_t frames,
 
 std::string hashText(uint64_t hash);
 
+// Runs the script and prints "FRAME HASH" per line on standard output, the
+// form in which native and Windows runs are compared. On a broken host
+// contract it says so on standard error, naming `program`, and returns
+// false.
+bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program);
+
 }  // namespace glimmerdot
