@@ -19,16 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "canvas/Avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-// The 256-bit pass is chosen at run time where the CPU has AVX2; the build
-// itself targets SSE2 only (the 32-bit Windows build stays there).
-// GLIMMERDOT_SSE2_ONLY leaves it out, to check the SSE2 loops here.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
-#define GLIMMERDOT_BLUR_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace glimmerdot {
@@ -93,17 +87,12 @@ void blurPixel(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t
     }
 }
 
-#if defined(GLIMMERDOT_BLUR_AVX2)
-bool haveAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
+#if defined(GLIMMERDOT_AVX2)
 // Octets of pixels from x (a multiple of 8) while pixel x + 8 (the last
 // right neighbour) is inside the row, as the quads below; the two 128-bit
 // halves are the two quads (hence the octet layout of the slots), and the
 // old spare bytes are blended back in. Returns the first column not done.
-__attribute__((target("avx2"))) int32_t blurOctets(uint8_t* out, const uint8_t* row, uint16_t* older,
+GLIMMERDOT_TARGET_AVX2 int32_t blurOctets(uint8_t* out, const uint8_t* row, uint16_t* older,
                                                    const uint16_t* old, int32_t x, int32_t width) {
     const __m256i evenBytes = _mm256_set1_epi16(0x00FF);
     const __m256i multiplier = _mm256_set1_epi16(int16_t(divisor9Multiplier));
@@ -192,7 +181,7 @@ void blurPass(uint8_t* out, const uint8_t* row, uint16_t* older, const uint16_t*
     for (; x < 4 && x <= width - 2; ++x) {
         blurPixel(out, row, older, old, x, width);
     }
-#if defined(GLIMMERDOT_BLUR_AVX2)
+#if defined(GLIMMERDOT_AVX2)
     if (wide) {
         x = blurQuads(out, row, older, old, x, std::min(width - 1, 8), width);
         if (x == 8) {
@@ -231,7 +220,7 @@ void blur(Canvas& canvas, BlurFilter& filter) {
     for (auto& slot : filter.rowSums) {
         slot.resize(entries);
     }
-#if defined(GLIMMERDOT_BLUR_AVX2)
+#if defined(GLIMMERDOT_AVX2)
     const bool wide = haveAvx2();
 #else
     const bool wide = false;

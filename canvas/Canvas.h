@@ -126,6 +126,8 @@ void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 // Makes every pixel monochrome: with m the largest of its colour bytes,
 // each byte becomes m where its flag is set and 0 where it is clear.
 void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue);
+// The same, byte by byte: the plain version the fast one must match.
+void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue);
 
 // Writes the canvas into the host's buffer as 0x00RRGGBB words, row y at
 // host index y * pitch. Only the canvas's own width of each row is written.

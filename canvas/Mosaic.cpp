@@ -20,16 +20,10 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas/Avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-// The 256-bit loops are chosen at run time where the CPU has AVX2; the
-// build itself targets SSE2 only (the 32-bit Windows build stays there).
-// GLIMMERDOT_SSE2_ONLY leaves them out, to check the SSE2 loops here.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
-#define GLIMMERDOT_MOSAIC_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace glimmerdot {
@@ -115,16 +109,11 @@ size_t accumulateSse2(uint16_t* sums, const uint8_t* p, size_t begin, size_t end
     return e;
 }
 
-#if defined(GLIMMERDOT_MOSAIC_AVX2)
-bool haveAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
+#if defined(GLIMMERDOT_AVX2)
 // The 16-bit column sums of entries [begin, end) of rows 0 .. bh - 1 from
 // `first`, 32 entries at a time down the whole band in registers. Returns
 // the first entry not done.
-__attribute__((target("avx2"))) size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride,
+GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride,
                                                     int64_t bh, size_t begin, size_t end) {
     size_t e = begin;
     for (; e + 32 <= end; e += 32) {
@@ -145,7 +134,7 @@ __attribute__((target("avx2"))) size_t bandSumsAvx2(uint16_t* sums, const uint8_
 
 // Pixels [begin, end) of a row take the colour of `values` and keep their
 // spare byte. Returns the first pixel not done.
-__attribute__((target("avx2"))) int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin,
+GLIMMERDOT_TARGET_AVX2 int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin,
                                                   int64_t end) {
     const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
     int64_t x = begin;
@@ -209,7 +198,7 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide)
 #endif
         // The first row of the band sets the column sums, the others add.
         size_t bandDone = 4 * size_t(done);
-#if defined(GLIMMERDOT_MOSAIC_AVX2)
+#if defined(GLIMMERDOT_AVX2)
         if constexpr (sizeof(Sum) == 2) {
             if (wide) {
                 bandDone = bandSumsAvx2(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh,
@@ -242,7 +231,7 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide)
         for (int64_t y = y0; y < y0 + bh; ++y) {
             uint32_t* row = canvas.row(int32_t(y));
             int64_t x = done;
-#if defined(GLIMMERDOT_MOSAIC_AVX2)
+#if defined(GLIMMERDOT_AVX2)
             if (wide) {
                 x = storeAvx2(row, values.data(), x, w);
             }
@@ -262,7 +251,7 @@ void mosaic(Canvas& canvas, uint32_t blockSize) {
     }
     // The largest band sum of one column byte is min(B, H) * 255.
     const uint64_t rows = std::min<uint64_t>(blockSize, uint64_t(canvas.height));
-#if defined(GLIMMERDOT_MOSAIC_AVX2)
+#if defined(GLIMMERDOT_AVX2)
     const bool wide = haveAvx2();
 #else
     const bool wide = false;

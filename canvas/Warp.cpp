@@ -30,16 +30,10 @@
 #include <cmath>
 #include <vector>
 
+#include "canvas/Avx2.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-
-// The 256-bit sampler is chosen at run time where the CPU has AVX2; the
-// build itself targets SSE2 only (the 32-bit Windows build stays there).
-// GLIMMERDOT_SSE2_ONLY leaves it out, to check the SSE2 loops here.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
-#define GLIMMERDOT_WARP_AVX2 1
-#include <immintrin.h>
 #endif
 
 namespace glimmerdot {
@@ -97,29 +91,23 @@ uint32_t blendPixel(const uint32_t* a, const uint32_t* b, int32_t x0, uint32_t f
     return out;
 }
 
-#if defined(GLIMMERDOT_WARP_AVX2)
-bool haveAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+#if defined(GLIMMERDOT_AVX2)
 
-#define GLIMMERDOT_AVX2 __attribute__((target("avx2")))
-
-GLIMMERDOT_AVX2 inline __m256i load8(const uint32_t* p) {
+GLIMMERDOT_TARGET_AVX2 inline __m256i load8(const uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-GLIMMERDOT_AVX2 inline __m256i gather8(const uint32_t* row, __m256i columns) {
+GLIMMERDOT_TARGET_AVX2 inline __m256i gather8(const uint32_t* row, __m256i columns) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), columns, 4);
 }
 
 // Pixels lo + offsets from the sixteen at lo (offsets 0 .. 15).
-GLIMMERDOT_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets, __m256i high) {
+GLIMMERDOT_TARGET_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets, __m256i high) {
     return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(load8(lo), offsets),
                               _mm256_permutevar8x32_epi32(load8(lo + 8), offsets), high);
 }
 
-GLIMMERDOT_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00, __m256i c10,
+GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00, __m256i c10,
                                       __m256i c01, __m256i c11) {
     const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, c00), _mm256_mullo_epi16(p10, c10)),
                                        _mm256_add_epi16(_mm256_mullo_epi16(p01, c01), _mm256_mullo_epi16(p11, c11)));
@@ -134,7 +122,7 @@ GLIMMERDOT_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m
 // b0 .. b0 + 14 (shrinking moderately) the sixteen pixels from b0 are
 // picked from likewise, in two halves. Otherwise the pixels are gathered.
 // Returns the first column not done.
-GLIMMERDOT_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b,
+GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b,
                                                        uint32_t fy, const ColumnTaps& taps, int32_t begin,
                                                        int32_t end) {
     const int32_t* base = taps.base.data();
@@ -206,7 +194,7 @@ void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, 
     const int32_t* base = taps.base.data();
     const uint16_t* weight = taps.weight.data();
     int32_t x = begin;
-#if defined(GLIMMERDOT_WARP_AVX2)
+#if defined(GLIMMERDOT_AVX2)
     if (taps.wide) {
         x = sampleSpanAvx2(d, a, b, fy, taps, begin, end);
     }
@@ -392,7 +380,7 @@ void warp(Canvas& canvas, double factor) {
         return;
     }
     const int64_t k = warpStep(factor);
-#if defined(GLIMMERDOT_WARP_AVX2)
+#if defined(GLIMMERDOT_AVX2)
     const bool wide = haveAvx2();
 #else
     const bool wide = false;

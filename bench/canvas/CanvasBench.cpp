@@ -35,6 +35,11 @@ void BM_CopyToHost(benchmark::State& state) {
     });
 }
 
+void BM_TintMonochrome(benchmark::State& state) {
+    Canvas c = frame(int32_t(state.range(0)), int32_t(state.range(1)));
+    runAgainstMemcpy(state, c.pixelCount() * 4, [&] { tintMonochrome(c, true, false, true); });
+}
+
 void BM_RescaleToHalf(benchmark::State& state) {
     Canvas c = frame(int32_t(state.range(0)), int32_t(state.range(1)));
     Canvas half;
@@ -62,6 +67,7 @@ void sizesAndModes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Fill)->Apply(sizesAndModes);
 BENCHMARK(BM_CopyToHost)->Apply(sizes);
+BENCHMARK(BM_TintMonochrome)->Apply(sizes);
 BENCHMARK(BM_RescaleToHalf)->Apply(sizes);
 BENCHMARK(BM_BlitQuarter)->Apply(sizes);
 

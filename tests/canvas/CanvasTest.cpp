@@ -94,6 +94,23 @@ TEST(CopyToHost, WritesRgbWordsAndLeavesPaddingAlone) {
     }
 }
 
+TEST(CopyToHost, EveryPixelOfRandomCanvasesInHostOrder) {
+    // Widths on both sides of the eight-pixel groups and their tails.
+    for (int32_t w : {1, 7, 8, 9, 67}) {
+        Canvas c = randomCanvas(w, 3, uint32_t(w));
+        const int32_t pitch = w + 5;
+        std::vector<uint32_t> host(size_t(pitch) * 3, 0xDEADBEEFu);
+        copyToHost(c, HostBuffer{host.data(), w, 3, pitch});
+        for (int32_t y = 0; y < 3; ++y) {
+            for (int32_t x = 0; x < pitch; ++x) {
+                const uint8_t* p = c.pixel(std::min(x, w - 1), y);
+                const uint32_t expected = x < w ? (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2] : 0xDEADBEEFu;
+                ASSERT_EQ(host[size_t(y) * size_t(pitch) + size_t(x)], expected) << w << " wide, at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(CopyToHost, PitchBelowWidthWritesNothing) {
     Canvas c = randomCanvas(8, 2, 1);
     std::vector<uint32_t> host(32, 7u);
@@ -123,6 +140,20 @@ TEST(TintMonochrome, KeepsTheLargestByteInTheChosenChannels) {
     tintMonochrome(c, false, true, true);
     const uint8_t expected[8] = {0, 200, 200, 0x77, 0, 91, 91, 0x88};
     EXPECT_TRUE(std::equal(expected, expected + 8, p));
+}
+
+TEST(TintMonochrome, MatchesByteReferenceForEveryChoiceOfChannels) {
+    // Widths around the four-pixel groups reach the tail loop.
+    for (uint32_t flags = 0; flags < 8; ++flags) {
+        for (int32_t w : {1, 3, 4, 7, 64}) {
+            Canvas fast = randomCanvas(w, 5, flags * 100 + uint32_t(w));
+            Canvas ref = randomCanvas(w, 5, flags * 100 + uint32_t(w));
+            tintMonochrome(fast, flags & 1, flags & 2, flags & 4);
+            tintMonochromeReference(ref, flags & 1, flags & 2, flags & 4);
+            ASSERT_TRUE(std::equal(fast.words(), fast.words() + fast.pixelCount(), ref.words()))
+                << "flags " << flags << " width " << w;
+        }
+    }
 }
 
 }  // namespace
