@@ -531,9 +531,9 @@ Encoder::Encoder(const EncoderSettings& settings, const std::string& muxerPath, 
 
     const size_t frameBytes = size_t(settings.width) * size_t(settings.height) * 4;
     const size_t count = std::clamp<size_t>(poolBytes / std::max<size_t>(frameBytes, 1), 3, maxPoolFrames);
-    s.free = std::make_unique<FrameQueue<uint32_t*>>(count);
+    s.free = std::make_unique<FrameQueue<uint32_t*>>(count, Order::Newest);
     s.jobs = std::make_unique<FrameQueue<Job>>(count);
-    s.freePictures = std::make_unique<FrameQueue<AVFrame*>>(count);
+    s.freePictures = std::make_unique<FrameQueue<AVFrame*>>(count, Order::Newest);
     s.converted = std::make_unique<FrameQueue<AVFrame*>>(count + 1);
     s.allocatePictures(count);
     // Audio may run a few seconds ahead; the muxer's interleaving holds

@@ -1,6 +1,9 @@
 // A bounded hand-over of work between the render thread and the encoder
 // thread: push blocks while the queue is full, pop blocks while it is
-// empty, and close() wakes both sides for good.
+// empty, and close() wakes both sides for good. Work is handed over in
+// order; a pool of free buffers is taken newest first (Order::Newest), so
+// that the buffer just released, still in the caches, is the next one
+// written.
 #pragma once
 
 #include <condition_variable>
@@ -10,10 +13,12 @@
 
 namespace glimmerdot::host {
 
+enum class Order { Oldest, Newest };
+
 template <typename Item>
 class FrameQueue {
 public:
-    explicit FrameQueue(size_t capacity) : capacity_(capacity) {}
+    explicit FrameQueue(size_t capacity, Order order = Order::Oldest) : capacity_(capacity), order_(order) {}
 
     // False when the queue was closed; the item is then dropped.
     bool push(Item item) {
@@ -34,8 +39,14 @@ public:
         if (items_.empty()) {
             return std::nullopt;
         }
-        Item item = std::move(items_.front());
-        items_.pop_front();
+        Item item;
+        if (order_ == Order::Oldest) {
+            item = std::move(items_.front());
+            items_.pop_front();
+        } else {
+            item = std::move(items_.back());
+            items_.pop_back();
+        }
         notFull_.notify_one();
         return item;
     }
@@ -49,6 +60,7 @@ public:
 
 private:
     size_t capacity_;
+    Order order_;
     std::mutex mutex_;
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;

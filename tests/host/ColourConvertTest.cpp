@@ -1,6 +1,7 @@
 // The encoders' pictures from the plug-in's pixels.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "host/ColourConvert.h"
@@ -46,6 +47,52 @@ TEST(ColourConvert, ChromaIsTheMeanOfItsBlockAndRowsKeepTheirStrides) {
     EXPECT_EQ(u[0], 128);
     EXPECT_EQ(v[0], 128);
     EXPECT_EQ(u[1], 0xAA);
+}
+
+// The documented fixed-point formulas, pixel by pixel, against random
+// words (the spare byte set too, which must not matter) on widths on both
+// sides of the 16-column groups of the fast path.
+TEST(ColourConvert, EveryPixelFollowsTheFixedPointFormulas) {
+    std::mt19937 random(5);
+    for (const int32_t width : {2, 14, 16, 18, 46, 64}) {
+        const int32_t height = 4;
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        for (uint32_t& p : pixels) {
+            p = uint32_t(random());
+        }
+        const int32_t stride = width + 3;
+        std::vector<uint8_t> y(size_t(stride) * height), u(size_t(stride) * height / 2), v(u.size());
+        convertToYuv420(pixels.data(), width, 0, height / 2,
+                        PlanarPicture{y.data(), u.data(), v.data(), stride, stride, stride});
+        auto channel = [&](int32_t x, int32_t row, int shift) {
+            return int32_t(pixels[size_t(row * width + x)] >> shift & 0xFF);
+        };
+        for (int32_t row = 0; row < height; ++row) {
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t expected =
+                    16 +
+                    ((11966 * channel(x, row, 16) + 40254 * channel(x, row, 8) + 4064 * channel(x, row, 0) + 32768) >>
+                     16);
+                ASSERT_EQ(y[size_t(row * stride + x)], expected) << width << " wide, luma at " << x << ", " << row;
+            }
+        }
+        for (int32_t pair = 0; pair < height / 2; ++pair) {
+            for (int32_t x = 0; x < width / 2; ++x) {
+                int32_t sum[3] = {};
+                for (int32_t dy = 0; dy < 2; ++dy) {
+                    for (int32_t dx = 0; dx < 2; ++dx) {
+                        for (int c = 0; c < 3; ++c) {
+                            sum[c] += channel(2 * x + dx, 2 * pair + dy, 16 - 8 * c);
+                        }
+                    }
+                }
+                const int32_t cb = (-6596 * sum[0] - 22188 * sum[1] + 28784 * sum[2] + (1 << 17) + (128 << 18)) >> 18;
+                const int32_t cr = (28784 * sum[0] - 26145 * sum[1] - 2639 * sum[2] + (1 << 17) + (128 << 18)) >> 18;
+                ASSERT_EQ(u[size_t(pair * stride + x)], cb) << width << " wide, chroma at " << x << ", " << pair;
+                ASSERT_EQ(v[size_t(pair * stride + x)], cr) << width << " wide, chroma at " << x << ", " << pair;
+            }
+        }
+    }
 }
 
 TEST(ColourConvert, Rgb24TakesTheBytesInOrder) {
