@@ -35,6 +35,12 @@ constexpr int fadeFrames = 26;
 // Frames of margin after the computed flight time of the last panel.
 constexpr int flightMargin = 6;
 constexpr int maxFlightFrames = 600;
+// The smallest picture the first phases are reduced to, and the frames
+// the flight adds then: the blocks of the rescaled picture, magnified at
+// the centre, need a few more to clear than the panel alone.
+constexpr int32_t minReducedWidth = 64;
+constexpr int32_t minReducedHeight = 48;
+constexpr int reducedFlightMargin = 6;
 
 // The middle pixel row of panel row r: its pixels y satisfy
 // floor(12 y / H) = r, that is ceil(r H / 12) <= y <= ceil((r + 1) H / 12) - 1.
@@ -112,12 +118,24 @@ int32_t sliderClickX(double speed, int32_t width) {
 
 std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int32_t height) {
     std::vector<PreRollFrame> plan;
+    const int32_t fullWidth = width;
+    const int32_t fullHeight = height;
     auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({width, height, true, x, rowY(row, height)}); };
     auto silent = [&](int count) {
         for (int i = 0; i < count; ++i) {
             plan.push_back({width, height, false, 0, 0});
         }
     };
+    // Phases 1 and 2 run on a picture a quarter of the size each way when
+    // the motion's flight (phase 4, at the full size) follows: it carries
+    // the rescaled picture off as it does the last panel, and the clicks
+    // and the fade cost a sixteenth.
+    const bool motion = s.visualFx || s.zoomSpeed > 0.0;
+    const bool reduced = motion && width / 4 >= minReducedWidth && height / 4 >= minReducedHeight;
+    if (reduced) {
+        width /= 4;
+        height /= 4;
+    }
 
     // 1. Visual FX off and zoom speed 0, so that every frame fades by 10
     //    and nothing zooms; the rows that never act on the motion meanwhile.
@@ -154,7 +172,9 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
     silent(fadeFrames);
 
     // 3. The rows of the picture's motion, whose bands miss the centre.
-    if (s.visualFx || s.zoomSpeed > 0.0) {
+    if (motion) {
+        width = fullWidth;
+        height = fullHeight;
         click(0);
         if (s.zoomSpeed > 0.0) {
             const int32_t x = sliderClickX(s.zoomSpeed, width);
@@ -168,7 +188,7 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
         }
         click(0);
         // 4. The zoom carries that panel away.
-        silent(flightFrames(s, width, height));
+        silent(flightFrames(s, width, height) + (reduced ? reducedFlightMargin : 0));
     }
     return plan;
 }

@@ -47,9 +47,12 @@ struct PreRollFrame {
 // 4. Silent frames under the final settings until the zoom has carried
 //    that last panel out of the picture.
 //
-// All at the video's own size: a picture rescaled from a smaller canvas
-// would come up in blocks. Clicks sit in the middle of their rows. The
-// zoom speed ends at the slider's nearest step, sliderSpeed(sliderClickX).
+// Phases 1 and 2 run at a quarter of the width and height when phase 4
+// follows (and the video is at least 256 x 192): the flight carries the
+// rescaled picture off with the panel. Phases 3 and 4 run at the video's
+// own size, so no picture rescaled from a smaller canvas comes up in
+// blocks. Clicks sit in the middle of their rows. The zoom speed ends at
+// the slider's nearest step, sliderSpeed(sliderClickX) at the full width.
 std::vector<PreRollFrame> preRollPlan(const PanelSettings& settings, int32_t width, int32_t height);
 
 // The x at which a click on the zoom-speed slider of a panel `width`

@@ -135,11 +135,13 @@ TEST(PreRollTrace, MorePanelGivesTheSameFirstFrame) {
             // Phase 1: two Machine Speed toggles (two more highlight bands)
             // against two frames of the open panel; Visual FX is already
             // off and the zoom 0 there, so the machine speed acts on nothing.
+            // Both at that phase's own size.
             const size_t close1 = firstSilent(plan) - 1;
             PreRollFrame toggle = plan[close1];
-            toggle.y = (3 * height + 11) / 12 + 1;  // row 3
+            toggle.y = (3 * toggle.height + 11) / 12 + 1;  // row 3
+            const PreRollFrame openSilent1{toggle.width, toggle.height, false, 0, 0};
             longer.insert(longer.begin() + ptrdiff_t(close1), {toggle, toggle});
-            shorter.insert(shorter.begin() + ptrdiff_t(close1), {openSilent, openSilent});
+            shorter.insert(shorter.begin() + ptrdiff_t(close1), {openSilent1, openSilent1});
             // Phase 3: the panel stays up one more frame before it closes;
             // the other run spends that frame after the close.
             if (plan.back().click == false && lastClick(plan, plan.size()) > close1) {
@@ -160,6 +162,7 @@ TEST(PreRollTrace, MorePanelGivesTheSameFirstFrame) {
                     largest = std::max(largest, d);
                 }
             }
+            fprintf(stderr, "largest %d\n", largest);
             EXPECT_LE(largest, maxResidueDifference);
         }
     }

@@ -146,9 +146,20 @@ TEST(SettingsPlan, EveryCombinationEndsAtItsSettingsWithThePanelClosed) {
                         // Without the block nothing of the text can be set.
                         EXPECT_FALSE(got.trackInfo);
                     }
-                    for (const PreRollFrame& f : plan) {
-                        EXPECT_EQ(f.width, 1280);
-                        EXPECT_EQ(f.height, 720);
+                    // While the panel is cleared by the fade, the picture
+                    // is a quarter of the size; the motion's panel and its
+                    // flight, which end the plan, are at the full size.
+                    const bool motion = want.visualFx || speed > 0.0;
+                    const PreRollFrame& last = plan.back();
+                    EXPECT_EQ(last.width, 1280);
+                    EXPECT_EQ(last.height, 720);
+                    EXPECT_EQ(plan.front().width, motion ? 320 : 1280);
+                    EXPECT_EQ(plan.front().height, motion ? 180 : 720);
+                    for (size_t i = 1; i < plan.size(); ++i) {
+                        if (plan[i].width != plan[i - 1].width) {
+                            // One change of size, at the motion's panel.
+                            EXPECT_TRUE(motion && plan[i].click && plan[i].width == 1280);
+                        }
                     }
                 }
             }
