@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "canvas/Avx2.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,9 +83,81 @@ SourceTables sourceTables(const Canvas& c, const Centre& k, const OffsetMap& m, 
     return t;
 }
 
-// d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end).
-void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end) {
+// The source columns of the groups of eight destination columns from
+// `begin`, for the 256-bit merge: the sources of a group, in order, lie
+// within 16 columns from its base, so two loads and a permute fetch them.
+// A group whose sources spread wider, or whose window would pass the end
+// of the row, has base -1 and is merged pixel by pixel.
+struct ColumnGroups {
+    int32_t begin = 0;
+    std::vector<int32_t> base;
+    std::vector<int32_t> index;  // eight per group, 0 .. 15
+};
+
+// One destination pixel: bytes 0 to 2 take the larger of theirs and the
+// source's; byte 3 is kept.
+inline uint32_t mergePixel(uint32_t a, uint32_t b) {
+    uint32_t out = a & ~colourBytes;
+    for (int shift = 0; shift < 24; shift += 8) {
+        out |= std::max((a >> shift) & 0xFFu, (b >> shift) & 0xFFu) << shift;
+    }
+    return out;
+}
+
+#if defined(GLIMMERDOT_AVX2)
+ColumnGroups columnGroups(const int32_t* columns, int32_t begin, int32_t end, int32_t width) {
+    ColumnGroups g;
+    g.begin = begin;
+    for (int32_t x = begin; x + 8 <= end; x += 8) {
+        const auto [low, high] = std::minmax_element(columns + x, columns + x + 8);
+        const bool fits = *high - *low < 16 && int64_t(*low) + 16 <= width;
+        g.base.push_back(fits ? *low : -1);
+        for (int k = 0; k < 8; ++k) {
+            g.index.push_back(fits ? columns[x + k] - *low : 0);
+        }
+    }
+    return g;
+}
+
+// The groups of one row; returns the first column not done.
+GLIMMERDOT_TARGET_AVX2 int32_t mergeGroups(uint32_t* d, const uint32_t* s, const int32_t* columns,
+                                           const ColumnGroups& g) {
+    const __m256i colour = _mm256_set1_epi32(int32_t(colourBytes));
+    const __m256i seven = _mm256_set1_epi32(7);
+    int32_t x = g.begin;
+    for (size_t n = 0; n < g.base.size(); ++n, x += 8) {
+        if (g.base[n] < 0) {
+            for (int32_t k = x; k < x + 8; ++k) {
+                d[k] = mergePixel(d[k], s[columns[k]]);
+            }
+            continue;
+        }
+        const uint32_t* window = s + g.base[n];
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.index.data() + 8 * n));
+        // The permute takes the low three bits of each index; indexes 8 to
+        // 15 come from the second half of the window.
+        const __m256i low =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), index);
+        const __m256i high =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8)), index);
+        const __m256i source = _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, seven));
+        __m256i* p = reinterpret_cast<__m256i*>(d + x);
+        _mm256_storeu_si256(p, _mm256_max_epu8(_mm256_loadu_si256(p), _mm256_and_si256(source, colour)));
+    }
+    return x;
+}
+#endif
+
+// d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end);
+// with `groups`, through the 256-bit merge.
+void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
+              [[maybe_unused]] const ColumnGroups* groups) {
     int32_t x = begin;
+#if defined(GLIMMERDOT_AVX2)
+    if (groups != nullptr) {
+        x = mergeGroups(d, s, columns, *groups);
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(int32_t(colourBytes));
     for (; x + 4 <= end; x += 4) {
@@ -95,19 +170,13 @@ void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t be
     }
 #endif
     for (; x < end; ++x) {
-        const uint32_t a = d[x];
-        const uint32_t b = s[columns[x]];
-        uint32_t out = a & ~colourBytes;
-        for (int shift = 0; shift < 24; shift += 8) {
-            out |= std::max((a >> shift) & 0xFFu, (b >> shift) & 0xFFu) << shift;
-        }
-        d[x] = out;
+        d[x] = mergePixel(d[x], s[columns[x]]);
     }
 }
 
 // Merges destination row y from source row sy over [begin, end). A row
 // that is its own source reads a copy of its old values.
-void mergeRowPass(Canvas& c, const SourceTables& t, int32_t y, int32_t begin, int32_t end,
+void mergeRowPass(Canvas& c, const SourceTables& t, const ColumnGroups* groups, int32_t y, int32_t begin, int32_t end,
                   std::vector<uint32_t>& copy) {
     const int32_t sy = t.rows[size_t(y)];
     const uint32_t* source = c.row(sy);
@@ -115,7 +184,18 @@ void mergeRowPass(Canvas& c, const SourceTables& t, int32_t y, int32_t begin, in
         copy.assign(source, source + c.width);
         source = copy.data();
     }
-    mergeRow(c.row(y), source, t.columns.data(), begin, end);
+    mergeRow(c.row(y), source, t.columns.data(), begin, end, groups);
+}
+
+// The groups for the 256-bit merge where the CPU has it, else none.
+std::optional<ColumnGroups> groupsFor(const Canvas& c, const SourceTables& t, int32_t begin, int32_t end) {
+#if defined(GLIMMERDOT_AVX2)
+    if (haveAvx2()) {
+        return columnGroups(t.columns.data(), begin, end, c.width);
+    }
+#endif
+    (void)c, (void)t, (void)begin, (void)end;
+    return std::nullopt;
 }
 
 // Bytes 0 to 2 of `count` pixels lose 10, floor 0.
@@ -190,12 +270,14 @@ void zoomIn(Canvas& canvas, double factor) {
     const Centre k = centreOf(canvas);
     const OffsetMap m = offsetMap(zoomInScale(factor), k.hx, k.hy, false);
     const SourceTables t = sourceTables(canvas, k, m, k.hx, k.hy);
+    const std::optional<ColumnGroups> groups = groupsFor(canvas, t, 0, canvas.width);
+    const ColumnGroups* g = groups ? &*groups : nullptr;
     std::vector<uint32_t> copy;
     // Rows from the edges toward the centre; lower row before upper row.
     for (int32_t j = k.hy; j >= 0; --j) {
-        mergeRowPass(canvas, t, k.hy + k.ey + j, 0, canvas.width, copy);
+        mergeRowPass(canvas, t, g, k.hy + k.ey + j, 0, canvas.width, copy);
         if (k.ey == 1 || j > 0) {
-            mergeRowPass(canvas, t, k.hy - j, 0, canvas.width, copy);
+            mergeRowPass(canvas, t, g, k.hy - j, 0, canvas.width, copy);
         }
     }
 }
@@ -213,10 +295,12 @@ void zoomOut(Canvas& canvas, double factor) {
     // Rows from the centre outward; lower row before upper row.
     const int32_t begin = k.hx - m.mx;
     const int32_t end = k.hx + k.ex + m.mx + 1;
+    const std::optional<ColumnGroups> groups = groupsFor(canvas, t, begin, end);
+    const ColumnGroups* g = groups ? &*groups : nullptr;
     for (int32_t j = 0; j <= m.my; ++j) {
-        mergeRowPass(canvas, t, k.hy + k.ey + j, begin, end, copy);
+        mergeRowPass(canvas, t, g, k.hy + k.ey + j, begin, end, copy);
         if (k.ey == 1 || j > 0) {
-            mergeRowPass(canvas, t, k.hy - j, begin, end, copy);
+            mergeRowPass(canvas, t, g, k.hy - j, begin, end, copy);
         }
     }
     // The band is one pixel wider than the unmerged border, so the
