@@ -10,16 +10,20 @@ namespace glimmerdot {
 
 // The ring of horizontal row sums: each slot holds, for one row, the sums
 // of every byte of pixels x - 1, x and x + 1 (a row sum is at most
-// 3 * 255, so 16 bits hold it). Two slots suffice because the newest row's
-// sums are used as they are computed, and then replace the oldest slot.
-// Each slot is sized to the canvas width at every call (extended with
-// zeros or cut) and keeps its storage, so a steady frame size allocates
-// nothing. The sums of pixels 0 and width - 1 are never written or read.
+// 3 * 255, so 16 bits hold it). Two slots suffice: a pass over a band of
+// rows starts from the sums of the two rows above it, makes those of the
+// band's rows as it reads them, and leaves the sums of its last two rows
+// for the band below. Each slot is sized to the canvas width at every call
+// (extended with zeros or cut), with room to start its entries on a
+// 64-byte boundary, and keeps its storage, so a steady frame size
+// allocates nothing. Only interior pixels have sums.
 //
 // Layout, chosen for 16-bit vector lanes of 128 or 256 bits: pixels come
-// in octets, each two quads; octet g takes 32 entries from 32g: red, blue
-// of pixels 8g .. 8g + 3 interleaved (8 entries), the same of 8g + 4 ..
-// 8g + 7, then green, spare of both quads likewise.
+// in quads, and pairs of quads (octets) share a block of 32 entries: red,
+// blue of the first quad's four pixels interleaved (8 entries), the same
+// of the second quad, then green, spare of both quads likewise. Which
+// columns each quad covers is set per call by how the row is cut into
+// groups (canvas/Blur.cpp), the same for every row.
 struct BlurFilter {
     std::vector<uint16_t> rowSums[2];
 };

@@ -116,6 +116,22 @@ size_t accumulateSse2(uint16_t* sums, const uint8_t* p, size_t begin, size_t end
 GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride,
                                                     int64_t bh, size_t begin, size_t end) {
     size_t e = begin;
+    // 64 entries, a cache line of each row, per walk down the band while
+    // they last.
+    for (; e + 64 <= end; e += 64) {
+        __m256i sum[4] = {};
+        const uint8_t* p = first + e;
+        for (int64_t y = 0; y < bh; ++y, p += stride) {
+            for (int k = 0; k < 4; ++k) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                sum[k] = _mm256_add_epi16(sum[k], _mm256_cvtepu8_epi16(bytes));
+            }
+        }
+        __m256i* s = reinterpret_cast<__m256i*>(sums + e);
+        for (int k = 0; k < 4; ++k) {
+            _mm256_storeu_si256(s + k, sum[k]);
+        }
+    }
     for (; e + 32 <= end; e += 32) {
         __m256i low = _mm256_setzero_si256();
         __m256i high = _mm256_setzero_si256();

@@ -7,19 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace glimmerdot {
 
 // Median time in seconds of a memcpy of `bytes` bytes between two warm
-// buffers, measured once per size and kept.
+// buffers, measured afresh at each call (the machine's speed drifts).
 inline double memcpySeconds(size_t bytes) {
-    static std::map<size_t, double> measured;
-    auto found = measured.find(bytes);
-    if (found != measured.end()) {
-        return found->second;
-    }
     std::vector<unsigned char> from(bytes, 1);
     std::vector<unsigned char> to(bytes, 2);
     std::vector<double> times;
@@ -32,7 +26,7 @@ inline double memcpySeconds(size_t bytes) {
         from[size_t(i) % bytes] = static_cast<unsigned char>(i);
     }
     std::nth_element(times.begin(), times.begin() + 20, times.end());
-    return measured[bytes] = times[20];
+    return times[20];
 }
 
 // For long runs, where the machine's speed drifts while the run goes on:
@@ -72,10 +66,11 @@ private:
 };
 
 // Times the loop body manually and reports it as x_memcpy, the ratio of
-// one iteration to a memcpy of `frameBytes`.
+// one iteration to a memcpy of `frameBytes` timed just before and just
+// after the loop (the mean of the two), and memcpy_ms.
 template <class Body>
 void runAgainstMemcpy(benchmark::State& state, size_t frameBytes, Body body) {
-    const double baseline = memcpySeconds(frameBytes);
+    const double before = memcpySeconds(frameBytes);
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -83,7 +78,9 @@ void runAgainstMemcpy(benchmark::State& state, size_t frameBytes, Body body) {
         benchmark::ClobberMemory();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const double baseline = (before + memcpySeconds(frameBytes)) / 2.0;
     state.counters["x_memcpy"] = total / double(state.iterations()) / baseline;
+    state.counters["memcpy_ms"] = baseline * 1000.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
 }
 

@@ -54,6 +54,22 @@ TEST(EffectsMatchReference, Blur) {
     compareOnSizes("blur", [&](Canvas& c) { blur(c, filter); }, [](Canvas& c) { blurReference(c); }, 1);
 }
 
+// The fast blur cuts each row into groups from a column that depends on
+// the row's alignment, with extra groups at the ends; every width around
+// those groups, on heights that leave each kind of last band.
+TEST(EffectsMatchReference, BlurOnEveryWidthAroundItsGroups) {
+    BlurFilter filter;
+    for (int32_t w = 3; w <= 41; ++w) {
+        for (int32_t h = 3; h <= 7; ++h) {
+            Canvas a = randomCanvas(w, h, uint32_t(w * 100 + h));
+            Canvas b = copyOf(a);
+            blur(a, filter);
+            blurReference(b);
+            ASSERT_EQ(firstDifference(a, b), -1) << "blur on " << w << " x " << h;
+        }
+    }
+}
+
 TEST(EffectsMatchReference, Zoom) {
     for (double f : factors) {
         SCOPED_TRACE(f);
