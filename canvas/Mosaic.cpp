@@ -113,8 +113,8 @@ size_t accumulateSse2(uint16_t* sums, const uint8_t* p, size_t begin, size_t end
 // The 16-bit column sums of entries [begin, end) of rows 0 .. bh - 1 from
 // `first`, 32 entries at a time down the whole band in registers. Returns
 // the first entry not done.
-GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride,
-                                                    int64_t bh, size_t begin, size_t end) {
+GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride, int64_t bh,
+                                           size_t begin, size_t end) {
     size_t e = begin;
     // 64 entries, a cache line of each row, per walk down the band while
     // they last.
@@ -138,8 +138,8 @@ GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first,
         const uint8_t* p = first + e;
         for (int64_t y = 0; y < bh; ++y, p += stride) {
             low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-            high = _mm256_add_epi16(high,
-                                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+            high =
+                _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
         }
         __m256i* s = reinterpret_cast<__m256i*>(sums + e);
         _mm256_storeu_si256(s, low);
@@ -150,8 +150,7 @@ GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first,
 
 // Pixels [begin, end) of a row take the colour of `values` and keep their
 // spare byte. Returns the first pixel not done.
-GLIMMERDOT_TARGET_AVX2 int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin,
-                                                  int64_t end) {
+GLIMMERDOT_TARGET_AVX2 int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin, int64_t end) {
     const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
     int64_t x = begin;
     for (; x + 8 <= end; x += 8) {
@@ -217,8 +216,8 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide)
 #if defined(GLIMMERDOT_AVX2)
         if constexpr (sizeof(Sum) == 2) {
             if (wide) {
-                bandDone = bandSumsAvx2(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh,
-                                        bandDone, 4 * size_t(w));
+                bandDone = bandSumsAvx2(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh, bandDone,
+                                        4 * size_t(w));
             }
         }
 #endif

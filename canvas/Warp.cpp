@@ -107,8 +107,8 @@ GLIMMERDOT_TARGET_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets
                               _mm256_permutevar8x32_epi32(load8(lo + 8), offsets), high);
 }
 
-GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00, __m256i c10,
-                                      __m256i c01, __m256i c11) {
+GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00,
+                                             __m256i c10, __m256i c01, __m256i c11) {
     const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, c00), _mm256_mullo_epi16(p10, c10)),
                                        _mm256_add_epi16(_mm256_mullo_epi16(p01, c01), _mm256_mullo_epi16(p11, c11)));
     return _mm256_srli_epi16(s, 8);
@@ -122,9 +122,8 @@ GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p
 // b0 .. b0 + 14 (shrinking moderately) the sixteen pixels from b0 are
 // picked from likewise, in two halves. Otherwise the pixels are gathered.
 // Returns the first column not done.
-GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b,
-                                                       uint32_t fy, const ColumnTaps& taps, int32_t begin,
-                                                       int32_t end) {
+GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy,
+                                              const ColumnTaps& taps, int32_t begin, int32_t end) {
     const int32_t* base = taps.base.data();
     const uint16_t* weight = taps.weight.data();
     const int64_t width = int64_t(taps.base.size());
@@ -175,9 +174,9 @@ GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, co
         const __m256i c00 = _mm256_sub_epi16(vtop, c10);
         const __m256i even =
             blend8(_mm256_and_si256(p00, evenBytes), _mm256_and_si256(p10, evenBytes), _mm256_and_si256(p01, evenBytes),
-                  _mm256_and_si256(p11, evenBytes), c00, c10, c01, c11);
+                   _mm256_and_si256(p11, evenBytes), c00, c10, c01, c11);
         const __m256i odd = blend8(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), _mm256_srli_epi16(p01, 8),
-                                  _mm256_srli_epi16(p11, 8), c00, c10, c01, c11);
+                                   _mm256_srli_epi16(p11, 8), c00, c10, c01, c11);
         const __m256i sample = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
         __m256i* p = reinterpret_cast<__m256i*>(d + x);
         _mm256_storeu_si256(
@@ -189,8 +188,8 @@ GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, co
 
 // Samples destination pixels [begin, end) of a row from rows a (upper) and
 // b (lower) with vertical weight fy.
-void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const ColumnTaps& taps,
-                int32_t begin, int32_t end) {
+void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const ColumnTaps& taps, int32_t begin,
+                int32_t end) {
     const int32_t* base = taps.base.data();
     const uint16_t* weight = taps.weight.data();
     int32_t x = begin;
