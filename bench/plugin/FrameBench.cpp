@@ -5,8 +5,8 @@
 // Each frame is timed on its own. Reported, as medians over the run:
 //   frame_ms   the median frame time in milliseconds
 //   x_memcpy   the median frame over a memcpy of the frame's pixels,
-//              of the canvas into the host's buffer, timed every 50
-//              frames across the same run (memcpy_ms)
+//              timed just before and just after the run (memcpy_ms, the
+//              mean of the two)
 //   sceneK_x   the median frame of scene kind K over the same memcpy (8 is
 //              the intro), with sceneK_frames the number of its frames
 // Targets at 1920 x 1080: x_memcpy <= 8 and every sceneK_x <= 12.
@@ -44,7 +44,7 @@ void scriptedSong(benchmark::State& bench) {
     const int32_t w = int32_t(bench.range(0));
     const int32_t h = int32_t(bench.range(1));
     const size_t frameBytes = size_t(w) * size_t(h) * sizeof(uint32_t);
-    MemcpyProbe copy;
+    const double copyBefore = memcpySeconds(frameBytes);
 
     std::vector<double> all;
     std::map<int32_t, std::vector<double>> byScene;
@@ -75,14 +75,11 @@ void scriptedSong(benchmark::State& bench) {
             total += seconds;
             all.push_back(seconds);
             byScene[state->sceneKind].push_back(seconds);
-            if (n % 50 == 0) {
-                copy.sample(pixels.data(), state->screen.words(), frameBytes);
-            }
         }
         bench.SetIterationTime(total);
     }
 
-    const double copySeconds = copy.seconds();
+    const double copySeconds = (copyBefore + memcpySeconds(frameBytes)) / 2.0;
     const double frame = median(all);
     bench.counters["frame_ms"] = frame * 1000.0;
     bench.counters["x_memcpy"] = frame / copySeconds;

@@ -29,42 +29,6 @@ inline double memcpySeconds(size_t bytes) {
     return times[20];
 }
 
-// For long runs, where the machine's speed drifts while the run goes on:
-// a memcpy of the frame timed at intervals across the run, between two
-// buffers the run itself keeps warm (the canvas and the host's frame,
-// whose contents the next frame overwrites anyway), so that the copy
-// meets the caches as the frames do. Each sample is the fastest of a
-// short burst; `seconds` is the median sample, to be set against medians
-// of the same run.
-class MemcpyProbe {
-public:
-    void sample(void* to, const void* from, size_t bytes) {
-        double fastest = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            std::memcpy(to, from, bytes);
-            benchmark::DoNotOptimize(to);
-            benchmark::ClobberMemory();
-            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            fastest = i == 0 ? t : std::min(fastest, t);
-        }
-        samples_.push_back(fastest);
-    }
-
-    // The median sample; 0 if nothing was sampled.
-    double seconds() {
-        if (samples_.empty()) {
-            return 0.0;
-        }
-        const auto middle = samples_.begin() + std::ptrdiff_t(samples_.size() / 2);
-        std::nth_element(samples_.begin(), middle, samples_.end());
-        return *middle;
-    }
-
-private:
-    std::vector<double> samples_;
-};
-
 // Times the loop body manually and reports it as x_memcpy, the ratio of
 // one iteration to a memcpy of `frameBytes` timed just before and just
 // after the loop (the mean of the two), and memcpy_ms.
