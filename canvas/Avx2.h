@@ -11,6 +11,8 @@
 #define GLIMMERDOT_TARGET_AVX2 __attribute__((target("avx2")))
 #include <immintrin.h>
 
+#include <cstdint>
+
 namespace glimmerdot {
 
 inline bool haveAvx2() {
@@ -19,6 +21,16 @@ inline bool haveAvx2() {
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return have;
+}
+
+// The pixels lo[offsets[k]] for offsets 0 .. 15, from the sixteen pixels
+// at lo: the permute takes the low three bits of each offset, and `high`
+// (all ones where an offset is 8 or more) picks the second eight.
+GLIMMERDOT_TARGET_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets, __m256i high) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + 8));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, offsets), _mm256_permutevar8x32_epi32(second, offsets),
+                              high);
 }
 
 }  // namespace glimmerdot

@@ -101,12 +101,6 @@ GLIMMERDOT_TARGET_AVX2 inline __m256i gather8(const uint32_t* row, __m256i colum
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), columns, 4);
 }
 
-// Pixels lo + offsets from the sixteen at lo (offsets 0 .. 15).
-GLIMMERDOT_TARGET_AVX2 inline __m256i pick16(const uint32_t* lo, __m256i offsets, __m256i high) {
-    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(load8(lo), offsets),
-                              _mm256_permutevar8x32_epi32(load8(lo + 8), offsets), high);
-}
-
 GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00,
                                              __m256i c10, __m256i c01, __m256i c11) {
     const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, c00), _mm256_mullo_epi16(p10, c10)),

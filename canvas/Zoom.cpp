@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "canvas/Avx2.h"
 
@@ -132,15 +131,8 @@ GLIMMERDOT_TARGET_AVX2 int32_t mergeGroups(uint32_t* d, const uint32_t* s, const
             }
             continue;
         }
-        const uint32_t* window = s + g.base[n];
         const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.index.data() + 8 * n));
-        // The permute takes the low three bits of each index; indexes 8 to
-        // 15 come from the second half of the window.
-        const __m256i low =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), index);
-        const __m256i high =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8)), index);
-        const __m256i source = _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, seven));
+        const __m256i source = pick16(s + g.base[n], index, _mm256_cmpgt_epi32(index, seven));
         __m256i* p = reinterpret_cast<__m256i*>(d + x);
         _mm256_storeu_si256(p, _mm256_max_epu8(_mm256_loadu_si256(p), _mm256_and_si256(source, colour)));
     }
@@ -149,13 +141,13 @@ GLIMMERDOT_TARGET_AVX2 int32_t mergeGroups(uint32_t* d, const uint32_t* s, const
 #endif
 
 // d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end);
-// with `groups`, through the 256-bit merge.
+// the groups (none without AVX2) through the 256-bit merge.
 void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
-              [[maybe_unused]] const ColumnGroups* groups) {
+              [[maybe_unused]] const ColumnGroups& groups) {
     int32_t x = begin;
 #if defined(GLIMMERDOT_AVX2)
-    if (groups != nullptr) {
-        x = mergeGroups(d, s, columns, *groups);
+    if (!groups.base.empty()) {
+        x = mergeGroups(d, s, columns, groups);
     }
 #endif
 #if defined(__SSE2__)
@@ -176,7 +168,7 @@ void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t be
 
 // Merges destination row y from source row sy over [begin, end). A row
 // that is its own source reads a copy of its old values.
-void mergeRowPass(Canvas& c, const SourceTables& t, const ColumnGroups* groups, int32_t y, int32_t begin, int32_t end,
+void mergeRowPass(Canvas& c, const SourceTables& t, const ColumnGroups& groups, int32_t y, int32_t begin, int32_t end,
                   std::vector<uint32_t>& copy) {
     const int32_t sy = t.rows[size_t(y)];
     const uint32_t* source = c.row(sy);
@@ -188,14 +180,14 @@ void mergeRowPass(Canvas& c, const SourceTables& t, const ColumnGroups* groups, 
 }
 
 // The groups for the 256-bit merge where the CPU has it, else none.
-std::optional<ColumnGroups> groupsFor(const Canvas& c, const SourceTables& t, int32_t begin, int32_t end) {
+ColumnGroups groupsFor([[maybe_unused]] const Canvas& c, [[maybe_unused]] const SourceTables& t, int32_t begin,
+                       [[maybe_unused]] int32_t end) {
 #if defined(GLIMMERDOT_AVX2)
     if (haveAvx2()) {
         return columnGroups(t.columns.data(), begin, end, c.width);
     }
 #endif
-    (void)c, (void)t, (void)begin, (void)end;
-    return std::nullopt;
+    return ColumnGroups{begin, {}, {}};
 }
 
 // Bytes 0 to 2 of `count` pixels lose 10, floor 0.
@@ -270,8 +262,7 @@ void zoomIn(Canvas& canvas, double factor) {
     const Centre k = centreOf(canvas);
     const OffsetMap m = offsetMap(zoomInScale(factor), k.hx, k.hy, false);
     const SourceTables t = sourceTables(canvas, k, m, k.hx, k.hy);
-    const std::optional<ColumnGroups> groups = groupsFor(canvas, t, 0, canvas.width);
-    const ColumnGroups* g = groups ? &*groups : nullptr;
+    const ColumnGroups g = groupsFor(canvas, t, 0, canvas.width);
     std::vector<uint32_t> copy;
     // Rows from the edges toward the centre; lower row before upper row.
     for (int32_t j = k.hy; j >= 0; --j) {
@@ -295,8 +286,7 @@ void zoomOut(Canvas& canvas, double factor) {
     // Rows from the centre outward; lower row before upper row.
     const int32_t begin = k.hx - m.mx;
     const int32_t end = k.hx + k.ex + m.mx + 1;
-    const std::optional<ColumnGroups> groups = groupsFor(canvas, t, begin, end);
-    const ColumnGroups* g = groups ? &*groups : nullptr;
+    const ColumnGroups g = groupsFor(canvas, t, begin, end);
     for (int32_t j = 0; j <= m.my; ++j) {
         mergeRowPass(canvas, t, g, k.hy + k.ey + j, begin, end, copy);
         if (k.ey == 1 || j > 0) {
