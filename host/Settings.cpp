@@ -118,12 +118,13 @@ int32_t sliderClickX(double speed, int32_t width) {
 
 std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int32_t height) {
     std::vector<PreRollFrame> plan;
-    const int32_t fullWidth = width;
-    const int32_t fullHeight = height;
-    auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({width, height, true, x, rowY(row, height)}); };
+    // The picture size of the frames being planned.
+    int32_t w = width;
+    int32_t h = height;
+    auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({w, h, true, x, rowY(row, h)}); };
     auto silent = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            plan.push_back({width, height, false, 0, 0});
+            plan.push_back({w, h, false, 0, 0});
         }
     };
     // Phases 1 and 2 run on a picture a quarter of the size each way when
@@ -133,8 +134,8 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
     const bool motion = s.visualFx || s.zoomSpeed > 0.0;
     const bool reduced = motion && width / 4 >= minReducedWidth && height / 4 >= minReducedHeight;
     if (reduced) {
-        width /= 4;
-        height /= 4;
+        w = width / 4;
+        h = height / 4;
     }
 
     // 1. Visual FX off and zoom speed 0, so that every frame fades by 10
@@ -173,8 +174,8 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
 
     // 3. The rows of the picture's motion, whose bands miss the centre.
     if (motion) {
-        width = fullWidth;
-        height = fullHeight;
+        w = width;
+        h = height;
         click(0);
         if (s.zoomSpeed > 0.0) {
             const int32_t x = sliderClickX(s.zoomSpeed, width);
