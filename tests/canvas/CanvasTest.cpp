@@ -4,19 +4,12 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
+#include "tests/canvas/EffectsFixtures.h"
 
 namespace glimmerdot {
 namespace {
 
-Canvas randomCanvas(int32_t w, int32_t h, uint32_t seed) {
-    Canvas c;
-    setSize(c, w, h);
-    std::mt19937 gen(seed);
-    for (size_t i = 0; i < c.pixelCount(); ++i) {
-        c.words()[i] = gen();
-    }
-    return c;
-}
+using fixtures::randomCanvas;
 
 TEST(BlendByte, Table) {
     struct Case {
