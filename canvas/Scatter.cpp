@@ -6,11 +6,27 @@
 // partner test 0 <= t < W * H can only fail within the radius's reach of
 // either end of the block, so the middle runs without it (an exchange of a
 // pixel with itself changes nothing, so t = i needs no test either).
+//
+// Four at a time. Four consecutive exchanges whose partners lie outside
+// the four pixels (or are the pixel itself) and are all different touch
+// eight distinct places, each once, so they can be done at once: the four
+// pixels are read as one vector and their partners one by one, the
+// partners' values are written over the four as one vector, and the four
+// old values go out to the partners. That saves three loads and three
+// stores in eight. Whether a group qualifies depends only on the phase of
+// its first pixel in the table, so it is decided once per call and phase.
+// Groups whose first pixel may have been written as a partner by one of
+// the three pixels before them are left to the plain exchange as well:
+// the vector read would have to wait for that store to complete. Where a
+// group does not qualify, one pixel is exchanged on its own and the next
+// phase is tried.
 #include "canvas/Scatter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "canvas/Avx2.h"
 
 namespace glimmerdot {
 
@@ -40,6 +56,78 @@ int32_t scatterOffset(uint32_t v, int32_t radius) {
     return int32_t(std::clamp(-r - t, -2147483648.0, 2147483647.0));
 }
 
+namespace {
+
+#if defined(GLIMMERDOT_AVX2)
+// Whether the four exchanges of pixels i .. i + 3, where pixel i is at
+// table phase k, can be done at once (see the top of the file).
+bool fourAtOnce(const std::vector<int64_t>& step, size_t n, size_t k) {
+    int64_t t[4];
+    for (size_t m = 0; m < 4; ++m) {
+        t[m] = int64_t(m) + step[(k + m) % n];
+        if (t[m] != int64_t(m) && t[m] >= 0 && t[m] < 4) {
+            return false;
+        }
+        for (size_t j = 0; j < m; ++j) {
+            if (t[j] == t[m] && t[m] != int64_t(m)) {
+                return false;
+            }
+        }
+    }
+    for (size_t m = 1; m <= 3; ++m) {
+        const int64_t before = step[(k + n - m % n) % n] - int64_t(m);
+        if (before >= 0 && before < 4) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Exchanges pixels [i, end) of p, whose partners all lie inside the block,
+// pixel i being at phase k, four at a time where the phase allows it.
+// step holds n + 3 entries (the first three again at the end), so that a
+// group read from any phase needs no wrap; n is at least 4, so that one
+// step back brings a phase below n again. Returns where it stopped (end
+// less at most three pixels), with phase the phase there.
+GLIMMERDOT_TARGET_AVX2 int64_t exchangeInGroups(uint32_t* p, const int64_t* step, const uint8_t* grouped, size_t n,
+                                                size_t& phase, int64_t i, int64_t end) {
+    size_t k = phase;
+    while (end - i >= 4) {
+        const int64_t* s = step + k;
+        uint32_t* q = p + i;
+        if (grouped[k] != 0) {
+            const int64_t t0 = s[0];
+            const int64_t t1 = 1 + s[1];
+            const int64_t t2 = 2 + s[2];
+            const int64_t t3 = 3 + s[3];
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            __m128i partners = _mm_cvtsi32_si128(int(q[t0]));
+            partners = _mm_insert_epi32(partners, int(q[t1]), 1);
+            partners = _mm_insert_epi32(partners, int(q[t2]), 2);
+            partners = _mm_insert_epi32(partners, int(q[t3]), 3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), partners);
+            q[t0] = uint32_t(_mm_cvtsi128_si32(own));
+            q[t1] = uint32_t(_mm_extract_epi32(own, 1));
+            q[t2] = uint32_t(_mm_extract_epi32(own, 2));
+            q[t3] = uint32_t(_mm_extract_epi32(own, 3));
+            i += 4;
+            k += 4;
+        } else {
+            exchange(q, 0, s[0]);
+            i += 1;
+            k += 1;
+        }
+        if (k >= n) {
+            k -= n;
+        }
+    }
+    phase = k;
+    return i;
+}
+#endif
+
+}  // namespace
+
 void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
     const int64_t size = int64_t(canvas.width) * int64_t(canvas.height);
     if (size == 0 || count <= 0) {
@@ -47,13 +135,16 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
     }
     const int64_t width = canvas.width;
     const size_t n = size_t(count);
-    std::vector<int64_t> step(n);
+    std::vector<int64_t> step(n + 3);
     int64_t lowest = 0;
     int64_t highest = 0;
     for (size_t k = 0; k < n; ++k) {
         step[k] = int64_t(offsets[(2 * k + 1) % n]) * width + offsets[(2 * k) % n];
         lowest = std::min(lowest, step[k]);
         highest = std::max(highest, step[k]);
+    }
+    for (size_t k = n; k < n + 3; ++k) {
+        step[k] = step[k % n];
     }
     uint32_t* p = canvas.words();
     // Pixels [safeBegin, safeEnd) have every partner inside the block.
@@ -68,6 +159,15 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
         }
         k = k + 1 == n ? 0 : k + 1;
     }
+#if defined(GLIMMERDOT_AVX2)
+    if (n >= 4 && safeEnd - i >= 4 && haveAvx2()) {
+        std::vector<uint8_t> grouped(n);
+        for (size_t phase = 0; phase < n; ++phase) {
+            grouped[phase] = fourAtOnce(step, n, phase) ? 1 : 0;
+        }
+        i = exchangeInGroups(p, step.data(), grouped.data(), n, k, i, safeEnd);
+    }
+#endif
     while (i < safeEnd) {
         // One run up to the end of the period, without the wrap test.
         const int64_t run = std::min<int64_t>(int64_t(n - k), safeEnd - i);

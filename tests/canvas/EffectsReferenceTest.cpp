@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,25 @@ TEST(EffectsMatchReference, ScatterTablesOfEveryShape) {
         compareOnSizes("scatterPixels",
                        [&](Canvas& c) { scatterPixels(c, k.table.data(), int32_t(k.table.size())); },
                        [&](Canvas& c) { scatterPixelsReference(c, k.table.data(), int32_t(k.table.size())); }, 7);
+    }
+}
+
+// Short tables of small offsets, many of them along the row (dy = 0): the
+// exchanges done four at a time meet partners among their own four, the
+// same partner twice and pixels exchanged with themselves, at every
+// phase of tables of every length around four.
+TEST(EffectsMatchReference, ScatterShortTablesOfNeighbours) {
+    std::mt19937 gen(41);
+    for (int32_t n = 1; n <= 13; ++n) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<int32_t> table(static_cast<size_t>(n));
+            for (int32_t& v : table) {
+                v = gen() % 3 == 0 ? 0 : int32_t(gen() % 7) - 3;
+            }
+            SCOPED_TRACE(testing::Message() << "n " << n << " round " << round);
+            compareOnSizes("scatterPixels", [&](Canvas& c) { scatterPixels(c, table.data(), n); },
+                           [&](Canvas& c) { scatterPixelsReference(c, table.data(), n); }, 8);
+        }
     }
 }
 
