@@ -15,11 +15,11 @@
 // old values go out to the partners. That saves three loads and three
 // stores in eight. Whether a group qualifies depends only on the phase of
 // its first pixel in the table, so it is decided once per call and phase.
-// Groups whose first pixel may have been written as a partner by one of
-// the three pixels before them are left to the plain exchange as well:
-// the vector read would have to wait for that store to complete. Where a
-// group does not qualify, one pixel is exchanged on its own and the next
-// phase is tried.
+// Groups whose first pixels may have been written as a partner by one of
+// the three pixels before them are left out as well: the vector read
+// would have to wait for that store to complete. Where four do not
+// qualify, two are tried the same way, and failing that one pixel is
+// exchanged on its own; the next group starts after them.
 #include "canvas/Scatter.h"
 
 #include <algorithm>
@@ -59,32 +59,35 @@ int32_t scatterOffset(uint32_t v, int32_t radius) {
 namespace {
 
 #if defined(GLIMMERDOT_AVX2)
-// Whether the four exchanges of pixels i .. i + 3, where pixel i is at
-// table phase k, can be done at once (see the top of the file).
-bool fourAtOnce(const std::vector<int64_t>& step, size_t n, size_t k) {
+// Whether the `count` exchanges of pixels i .. i + count - 1, where pixel
+// i is at table phase k, can be done at once (see the top of the file).
+bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count) {
     int64_t t[4];
-    for (size_t m = 0; m < 4; ++m) {
-        t[m] = int64_t(m) + step[(k + m) % n];
-        if (t[m] != int64_t(m) && t[m] >= 0 && t[m] < 4) {
+    for (int64_t m = 0; m < count; ++m) {
+        t[m] = m + step[(k + size_t(m)) % n];
+        if (t[m] != m && t[m] >= 0 && t[m] < count) {
             return false;
         }
-        for (size_t j = 0; j < m; ++j) {
-            if (t[j] == t[m] && t[m] != int64_t(m)) {
+        for (int64_t j = 0; j < m; ++j) {
+            if (t[j] == t[m] && t[m] != m) {
                 return false;
             }
         }
     }
     for (size_t m = 1; m <= 3; ++m) {
         const int64_t before = step[(k + n - m % n) % n] - int64_t(m);
-        if (before >= 0 && before < 4) {
+        if (before >= 0 && before < count) {
             return false;
         }
     }
     return true;
 }
 
+constexpr uint8_t fourAtOnce = 4;
+constexpr uint8_t twoAtOnce = 2;
+
 // Exchanges pixels [i, end) of p, whose partners all lie inside the block,
-// pixel i being at phase k, four at a time where the phase allows it.
+// pixel i being at phase k, four or two at a time where the phase allows.
 // step holds n + 3 entries (the first three again at the end), so that a
 // group read from any phase needs no wrap; n is at least 4, so that one
 // step back brings a phase below n again. Returns where it stopped (end
@@ -95,7 +98,7 @@ GLIMMERDOT_TARGET_AVX2 int64_t exchangeInGroups(uint32_t* p, const int64_t* step
     while (end - i >= 4) {
         const int64_t* s = step + k;
         uint32_t* q = p + i;
-        if (grouped[k] != 0) {
+        if (grouped[k] & fourAtOnce) {
             const int64_t t0 = s[0];
             const int64_t t1 = 1 + s[1];
             const int64_t t2 = 2 + s[2];
@@ -112,6 +115,16 @@ GLIMMERDOT_TARGET_AVX2 int64_t exchangeInGroups(uint32_t* p, const int64_t* step
             q[t3] = uint32_t(_mm_extract_epi32(own, 3));
             i += 4;
             k += 4;
+        } else if (grouped[k] & twoAtOnce) {
+            const int64_t t0 = s[0];
+            const int64_t t1 = 1 + s[1];
+            const __m128i own = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+            const __m128i partners = _mm_insert_epi32(_mm_cvtsi32_si128(int(q[t0])), int(q[t1]), 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), partners);
+            q[t0] = uint32_t(_mm_cvtsi128_si32(own));
+            q[t1] = uint32_t(_mm_extract_epi32(own, 1));
+            i += 2;
+            k += 2;
         } else {
             exchange(q, 0, s[0]);
             i += 1;
@@ -163,7 +176,8 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
     if (n >= 4 && safeEnd - i >= 4 && haveAvx2()) {
         std::vector<uint8_t> grouped(n);
         for (size_t phase = 0; phase < n; ++phase) {
-            grouped[phase] = fourAtOnce(step, n, phase) ? 1 : 0;
+            grouped[phase] = uint8_t((atOnce(step, n, phase, 4) ? fourAtOnce : 0) |
+                                     (atOnce(step, n, phase, 2) ? twoAtOnce : 0));
         }
         i = exchangeInGroups(p, step.data(), grouped.data(), n, k, i, safeEnd);
     }
