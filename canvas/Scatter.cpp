@@ -176,8 +176,9 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
     if (n >= 4 && safeEnd - i >= 4 && haveAvx2()) {
         std::vector<uint8_t> grouped(n);
         for (size_t phase = 0; phase < n; ++phase) {
-            grouped[phase] = uint8_t((atOnce(step, n, phase, 4) ? fourAtOnce : 0) |
-                                     (atOnce(step, n, phase, 2) ? twoAtOnce : 0));
+            const uint8_t four = atOnce(step, n, phase, 4) ? fourAtOnce : 0;
+            const uint8_t two = atOnce(step, n, phase, 2) ? twoAtOnce : 0;
+            grouped[phase] = four | two;
         }
         i = exchangeInGroups(p, step.data(), grouped.data(), n, k, i, safeEnd);
     }
