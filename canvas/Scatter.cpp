@@ -61,6 +61,7 @@ namespace {
 #if defined(GLIMMERDOT_AVX2)
 // Whether the `count` exchanges of pixels i .. i + count - 1, where pixel
 // i is at table phase k, can be done at once (see the top of the file).
+// The table has at least 4 entries.
 bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count) {
     int64_t t[4];
     for (int64_t m = 0; m < count; ++m) {
@@ -75,7 +76,7 @@ bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count)
         }
     }
     for (size_t m = 1; m <= 3; ++m) {
-        const int64_t before = step[(k + n - m % n) % n] - int64_t(m);
+        const int64_t before = step[(k + n - m) % n] - int64_t(m);
         if (before >= 0 && before < count) {
             return false;
         }
