@@ -61,11 +61,12 @@ namespace {
 #if defined(GLIMMERDOT_AVX2)
 // Whether the `count` exchanges of pixels i .. i + count - 1, where pixel
 // i is at table phase k, can be done at once (see the top of the file).
-// The table has at least 4 entries.
+// The table has at least 4 entries, and step repeats the first three after
+// them.
 bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count) {
     int64_t t[4];
     for (int64_t m = 0; m < count; ++m) {
-        t[m] = m + step[(k + size_t(m)) % n];
+        t[m] = m + step[k + size_t(m)];
         if (t[m] != m && t[m] >= 0 && t[m] < count) {
             return false;
         }
@@ -88,11 +89,12 @@ constexpr uint8_t fourAtOnce = 4;
 constexpr uint8_t twoAtOnce = 2;
 
 // Exchanges pixels [i, end) of p, whose partners all lie inside the block,
-// pixel i being at phase k, four or two at a time where the phase allows.
+// pixel i being at table phase `phase`, four or two at a time where the
+// phase allows.
 // step holds n + 3 entries (the first three again at the end), so that a
 // group read from any phase needs no wrap; n is at least 4, so that one
 // step back brings a phase below n again. Returns where it stopped (end
-// less at most three pixels), with phase the phase there.
+// less at most three pixels), with `phase` the phase there.
 GLIMMERDOT_TARGET_AVX2 int64_t exchangeInGroups(uint32_t* p, const int64_t* step, const uint8_t* grouped, size_t n,
                                                 size_t& phase, int64_t i, int64_t end) {
     size_t k = phase;
