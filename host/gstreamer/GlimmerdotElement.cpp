@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/TrackQuery.h"
+#include "host/media/TrackQuery.h"
 #include "host/gstreamer/FrameCutter.h"
 #include "host/gstreamer/FrameGrid.h"
 #include "host/gstreamer/ModuleLease.h"

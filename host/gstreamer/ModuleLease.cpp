@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "host/SharedInfoWriter.h"
+#include "host/media/SharedInfoWriter.h"
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "host/Settings.h"
+#include "host/media/Settings.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::gstreamer {

@@ -1,11 +1,11 @@
 // Changing the settings of a plug-in that is already running, by clicks
 // on its options panel and with no trace of them in the picture.
 //
-// host/Settings.h takes a freshly loaded plug-in (the load values) to a
+// host/media/Settings.h takes a freshly loaded plug-in (the load values) to a
 // set of settings. A plug-in that stays loaded while its host's settings
 // change (one GStreamer element after another in a process, or a
 // property set while playing) is first brought back to the load values of
-// the rows host/Settings.h relies on, then gets that same pre-roll, whose
+// the rows host/media/Settings.h relies on, then gets that same pre-roll, whose
 // fade clears whatever the reset clicks left in the picture.
 //
 // Language is the one row the host cannot follow: while the intro scene
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/Settings.h"
+#include "host/media/Settings.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::gstreamer {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/TrackQuery.h"
+#include "host/media/TrackQuery.h"
 
 namespace glimmerdot::gstreamer {
 

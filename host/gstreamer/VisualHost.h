@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/Spectrum.h"
-#include "host/TrackQuery.h"
+#include "host/media/Spectrum.h"
+#include "host/media/TrackQuery.h"
 #include "host/gstreamer/FrameCutter.h"
 #include "host/gstreamer/ModuleLease.h"
 

@@ -1,12 +1,12 @@
 // The AudioFrame of one frame window, as glimmerdot render fills it.
 //
-// host/FrameAudio.h reads its window from the render host's SampleStream;
+// host/media/FrameAudio.h reads its window from the render host's SampleStream;
 // this takes the window itself, for hosts that are handed their samples.
 #pragma once
 
 #include <cstdint>
 
-#include "host/Spectrum.h"
+#include "host/media/Spectrum.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::gstreamer {

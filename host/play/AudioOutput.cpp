@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 
 namespace glimmerdot::host {
 

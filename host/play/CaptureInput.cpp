@@ -1,7 +1,7 @@
 // The SDL capture device and its ring of recent samples.
 #include "host/play/CaptureInput.h"
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 
 namespace glimmerdot::host {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/Spectrum.h"
+#include "host/media/Spectrum.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::host {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 #include "host/play/Player.h"
 
 namespace glimmerdot::host {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 
 namespace glimmerdot::host {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Settings.h"
+#include "host/media/Settings.h"
 
 namespace glimmerdot::host {
 

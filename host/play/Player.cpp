@@ -15,8 +15,8 @@
 #include <iostream>
 #include <memory>
 
-#include "host/TrackQuery.h"
-#include "host/Transliterate.h"
+#include "host/media/TrackQuery.h"
+#include "host/media/Transliterate.h"
 #include "host/play/AudioOutput.h"
 #include "host/play/CaptureInput.h"
 #include "host/play/ClickGate.h"

@@ -2,7 +2,7 @@
 // input) and shows the plug-in's picture of what is being heard.
 #pragma once
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 #include "host/play/PlayOptions.h"
 #include "plugin/Module.h"
 

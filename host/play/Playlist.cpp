@@ -1,8 +1,8 @@
 // Opening playlist entries, skipping the ones that fail.
 #include "host/play/Playlist.h"
 
-#include "host/Decoder.h"
-#include "host/DemoSong.h"
+#include "host/media/Decoder.h"
+#include "host/media/DemoSong.h"
 
 namespace glimmerdot::host {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AudioSource.h"
+#include "host/media/AudioSource.h"
 
 namespace glimmerdot::host {
 

@@ -16,8 +16,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "host/AudioSource.h"
-#include "host/Decoder.h"
+#include "host/media/AudioSource.h"
+#include "host/media/Decoder.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 namespace {

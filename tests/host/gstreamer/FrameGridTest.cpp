@@ -3,7 +3,7 @@
 // glimmerdot render's own placement at 44.1 kHz.
 #include <gtest/gtest.h>
 
-#include "host/FrameAudio.h"
+#include "host/media/FrameAudio.h"
 #include "host/gstreamer/FrameGrid.h"
 
 namespace glimmerdot::gstreamer {

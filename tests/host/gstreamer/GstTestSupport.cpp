@@ -16,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/DemoSong.h"
+#include "host/media/DemoSong.h"
 
 namespace glimmerdot::gstreamer {
 

@@ -1,0 +1,28 @@
+// Audio frames for the plug-in.
+#include "host/media/FrameAudio.h"
+
+namespace glimmerdot::host {
+
+namespace {
+
+// round(a / b) for non-negative a and positive b, halves up.
+int64_t roundedQuotient(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
+
+}  // namespace
+
+int64_t frameStartSample(int64_t n, int32_t fps) { return roundedQuotient(n * sampleRate, fps); }
+
+int32_t frameTimeStamp(int64_t n, int32_t fps) { return int32_t(100000 + roundedQuotient((n + 1) * 1000, fps)); }
+
+void fillAudioFrame(AudioFrame& frame, int64_t n, int32_t fps, SampleStream& samples, SpectrumAnalyser& spectrum) {
+    int16_t window[spectrumWindow * channels];
+    samples.copy(frameStartSample(n, fps), spectrumWindow, window);
+    frame.timeStamp = frameTimeStamp(n, fps);
+    for (int i = 0; i < 256; ++i) {
+        frame.waveform[0][i] = window[2 * i];
+        frame.waveform[1][i] = window[2 * i + 1];
+    }
+    spectrum.analyse(window, frame.spectrum[0], frame.spectrum[1]);
+}
+
+}  // namespace glimmerdot::host

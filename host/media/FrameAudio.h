@@ -1,0 +1,25 @@
+// What the host feeds the plug-in for frame n at F frames per second: the
+// music at t = n / F.
+#pragma once
+
+#include <cstdint>
+
+#include "host/media/SampleStream.h"
+#include "host/media/Spectrum.h"
+#include "plugin/Module.h"
+
+namespace glimmerdot::host {
+
+// The first sample of frame n: round(n * 44100 / F), exactly.
+int64_t frameStartSample(int64_t n, int32_t fps);
+
+// The time stamp of frame n: 100000 + round((n + 1) * 1000 / F) ms, so
+// that the first frame after initialise (which sets the clock to 100000)
+// already measures one frame interval.
+int32_t frameTimeStamp(int64_t n, int32_t fps);
+
+// Fills the frame's time stamp, the 256 samples of each channel from the
+// frame's first sample, and the spectrum of the 512 samples from there.
+void fillAudioFrame(AudioFrame& frame, int64_t n, int32_t fps, SampleStream& samples, SpectrumAnalyser& spectrum);
+
+}  // namespace glimmerdot::host

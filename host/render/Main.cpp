@@ -1,0 +1,178 @@
+// glimmerdot: the command line of the Linux hosts.
+//
+//   glimmerdot render INPUT -o OUTPUT [options]
+//   glimmerdot render --demo -o OUTPUT [options]
+//   glimmerdot play ...   (when built with the play window)
+//
+// The plug-in is linked into the program and driven only through
+// QueryModule and its descriptor, exactly as a player drives the module.
+// Every error is one line on standard error, "glimmerdot: SUBJECT: REASON",
+// with exit status 1; an interrupted render ends with 128 + the signal.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "host/media/AudioSource.h"
+#include "host/media/Interrupt.h"
+#include "host/render/RenderCommand.h"
+#include "plugin/Module.h"
+#ifdef GLIMMERDOT_WITH_PLAY
+#include "host/play/PlayCommand.h"
+#endif
+
+extern "C" glimmerdot::ModuleDescriptor* QueryModule();
+
+namespace {
+
+using glimmerdot::host::HostError;
+using glimmerdot::host::RenderOptions;
+
+constexpr const char* versionText = "glimmerdot 2.3.0";
+
+void fail(const std::string& subject, const std::string& reason) {
+    if (subject.empty()) {
+        std::fprintf(stderr, "glimmerdot: %s\n", reason.c_str());
+    } else {
+        std::fprintf(stderr, "glimmerdot: %s: %s\n", subject.c_str(), reason.c_str());
+    }
+}
+
+// "1280x720" into width and height.
+bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool onOff(const std::string& value) { return value == "on"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    av_log_set_level(AV_LOG_QUIET);
+
+    CLI::App app{"Glimmerdot: a music visualizer. Renders music videos of the visualization."};
+    app.name("glimmerdot");
+    app.set_version_flag("--version", versionText);
+    app.require_subcommand(1);
+
+    RenderOptions options;
+    std::string size = "1280x720";
+    std::string machine = "slow", trackInfo = "on", language = "english", movement = "moving";
+    std::string visualFx = "on", zoom = "forward", info = "query";
+
+    CLI::App* render = app.add_subcommand("render", "Render an audio file (or the built-in demo song) to a music video");
+    render->footer(
+        "  glimmerdot render INPUT -o OUTPUT [OPTIONS]\n"
+        "  glimmerdot render --demo -o OUTPUT [OPTIONS]\n"
+        "Output types, chosen by the name: .mp4 and .mov (H.264 and AAC), .mkv (H.264 and FLAC),\n"
+        ".webm (VP9 and Opus), a pattern such as frames/%05d.png (PNG pictures, no audio),\n"
+        "or - for a Y4M stream on standard output.\n"
+        "The settings options are the rows of the plug-in's options panel; --zoom-speed and\n"
+        "--zoom act only with --visual-fx off.");
+    render->add_option("INPUT", options.input, "Audio file (or video file with sound) to visualize");
+    render->add_flag("--demo", options.demo, "Render the built-in demo song instead of a file");
+    render->add_option("-o,--output", options.output, "Output file, PNG pattern, or - for Y4M on standard output")
+        ->required();
+    render->add_option("--size", size, "Video size WxH")->capture_default_str();
+    render->add_option("--fps", options.fps, "Frames per second")->capture_default_str();
+    render->add_option("--start", options.start, "Start this many seconds into the track")->capture_default_str();
+    render->add_option("--duration", options.duration, "Render this many seconds (default: to the end)");
+    render->add_flag("-y,--overwrite", options.overwrite, "Replace an existing output");
+    render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
+    render->add_option("--crf", options.crf, "Video quality: lower is better (default 20 for H.264, 32 for VP9)");
+    render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow")->capture_default_str();
+    render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
+        ->check(CLI::IsMember({"slow", "fast"}))
+        ->capture_default_str();
+    render->add_option("--track-info", trackInfo, "Options panel: Track Info (the title and times)")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    render->add_option("--language", language, "Options panel: Language of the title (japanese: katakana)")
+        ->check(CLI::IsMember({"english", "japanese"}))
+        ->capture_default_str();
+    render->add_option("--movement", movement, "Options panel: Movement of the title")
+        ->check(CLI::IsMember({"moving", "static"}))
+        ->capture_default_str();
+    render->add_option("--visual-fx", visualFx, "Options panel: Visual FX (scenes, effects, colour events)")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    render->add_option("--zoom-speed", options.panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
+    render->add_option("--zoom", zoom, "Options panel: Zoom direction")
+        ->check(CLI::IsMember({"forward", "reverse"}))
+        ->capture_default_str();
+    render->add_option("--info", info, "How the track information reaches the plug-in")
+        ->check(CLI::IsMember({"query", "shared"}))
+        ->capture_default_str();
+
+#ifdef GLIMMERDOT_WITH_PLAY
+    glimmerdot::host::PlayCommand play;
+    glimmerdot::host::addPlayCommand(app, play);
+#endif
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        fail("", e.what());
+        return 1;
+    }
+
+#ifdef GLIMMERDOT_WITH_PLAY
+    if (play.command->parsed()) {
+        return glimmerdot::host::runPlayCommand(play, *QueryModule());
+    }
+#endif
+
+    if (options.demo == !options.input.empty()) {
+        fail("", options.demo ? "give either INPUT or --demo, not both" : "give an INPUT file or --demo");
+        return 1;
+    }
+    if (!parseSize(size, options.width, options.height)) {
+        fail("--size " + size, "must be WIDTHxHEIGHT, such as 1280x720");
+        return 1;
+    }
+    options.panel.fastMachine = machine == "fast";
+    options.panel.trackInfo = onOff(trackInfo);
+    options.panel.japanese = language == "japanese";
+    options.panel.staticText = movement == "static";
+    options.panel.visualFx = onOff(visualFx);
+    options.panel.zoomReverse = zoom == "reverse";
+    options.sharedInfo = info == "shared";
+
+    glimmerdot::host::installInterruptHandlers();
+    try {
+        const int status = glimmerdot::host::runRender(options, *QueryModule());
+        if (status != 0) {
+            fail(options.output, "interrupted; nothing was written");
+        }
+        return status;
+    } catch (const HostError& e) {
+        if (glimmerdot::host::interruptRequested().load()) {
+            fail(options.output, "interrupted; nothing was written");
+            return 128 + glimmerdot::host::interruptSignal();
+        }
+        fail(e.subject, e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        fail("", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,232 @@
+// The render loop.
+//
+// One thread renders: it decodes as far as the next frame needs, builds
+// the frame's audio, runs the plug-in straight into a buffer of the
+// encoder's pool and hands the buffer over. Which frames belong to the
+// video follows from the range's length L in samples: frame n is rendered
+// while n < round(L * F / 44100), so the video lasts a whole number of
+// frames and its audio track exactly round(frames * 44100 / F) samples.
+#include "host/render/RenderCommand.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "host/media/Decoder.h"
+#include "host/media/DemoSong.h"
+#include "host/render/Encoder.h"
+#include "host/media/FrameAudio.h"
+#include "host/media/Interrupt.h"
+#include "host/render/OutputTarget.h"
+#include "host/render/Progress.h"
+#include "host/media/SharedInfoWriter.h"
+#include "host/media/Spectrum.h"
+#include "host/media/TrackQuery.h"
+
+namespace glimmerdot::host {
+
+namespace {
+
+constexpr int32_t minimumSide = 16;
+constexpr int32_t maximumSide = 8192;
+
+std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+int64_t secondsToSamples(double seconds) { return int64_t(std::llround(seconds * sampleRate)); }
+
+// First and second line of the shared block: the display string split as
+// the plug-in splits the query's, at the first " / ".
+std::pair<std::string, std::string> splitDisplay(const std::string& display) {
+    const size_t at = display.find(" / ");
+    if (at == std::string::npos) {
+        return {display, ""};
+    }
+    return {display.substr(0, at), display.substr(at + 3)};
+}
+
+}  // namespace
+
+void checkRenderOptions(const RenderOptions& o) {
+    const OutputKind kind = outputKindFor(o.output);
+    if (o.width < minimumSide || o.height < minimumSide || o.width > maximumSide || o.height > maximumSide) {
+        throw HostError("--size " + sizeText(o.width, o.height), "width and height must lie between " +
+                                                                     std::to_string(minimumSide) + " and " +
+                                                                     std::to_string(maximumSide));
+    }
+    if (isYuv420(kind) && (o.width % 2 != 0 || o.height % 2 != 0)) {
+        throw HostError("--size " + sizeText(o.width, o.height),
+                        std::string("width and height must be even for ") + describe(kind) + " output (yuv420p)");
+    }
+    if (o.fps < 1 || o.fps > 240) {
+        throw HostError("--fps " + std::to_string(o.fps), "must lie between 1 and 240");
+    }
+    if (!(o.start >= 0.0) || o.start > 1e7) {
+        throw HostError("--start", "must be a number of seconds, 0 or more");
+    }
+    if (o.duration != -1.0 && (!(o.duration > 0.0) || o.duration > 1e7)) {
+        throw HostError("--duration", "must be a number of seconds above 0");
+    }
+    if (o.crf != -1) {
+        const int limit = kind == OutputKind::Webm ? 63 : 51;
+        if (o.crf < 0 || o.crf > limit) {
+            throw HostError("--crf " + std::to_string(o.crf), std::string("must lie between 0 and ") +
+                                                                  std::to_string(limit) + " for " + describe(kind));
+        }
+    }
+    const std::vector<std::string>& presets = presetNames();
+    if (std::find(presets.begin(), presets.end(), o.preset) == presets.end()) {
+        throw HostError("--preset " + o.preset, "must be one of ultrafast, superfast, veryfast, faster, fast, "
+                                                "medium, slow, slower, veryslow");
+    }
+    if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
+        throw HostError("--zoom-speed", "must lie between 0 and 1");
+    }
+}
+
+int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
+    checkRenderOptions(o);
+    const OutputKind kind = outputKindFor(o.output);
+    if (kind == OutputKind::Y4mStream && ::isatty(STDOUT_FILENO)) {
+        throw HostError("-", "standard output is a terminal; pipe the Y4M stream into another program");
+    }
+    const std::atomic<bool>& interrupted = interruptRequested();
+    const auto began = std::chrono::steady_clock::now();
+
+    std::unique_ptr<AudioSource> source;
+    if (o.demo) {
+        source = std::make_unique<DemoSong>();
+    } else {
+        source = std::make_unique<FileDecoder>(o.input);
+    }
+    const int64_t startSample = secondsToSamples(o.start);
+    const int64_t trackLength = source->lengthSamples();
+    if (trackLength > 0 && startSample >= trackLength) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "the start, %.2f s, lies after the end of the track (%.2f s)", o.start,
+                      double(trackLength) / sampleRate);
+        throw HostError(source->name(), reason);
+    }
+    const int64_t wanted = o.duration > 0.0 ? std::max<int64_t>(secondsToSamples(o.duration), 1) : -1;
+    int64_t expected = trackLength > 0 ? trackLength - startSample : -1;
+    if (wanted > 0) {
+        expected = expected > 0 ? std::min(expected, wanted) : wanted;
+    }
+    const int64_t expectedFrames =
+        expected > 0 ? std::max<int64_t>(1, (2 * expected * o.fps + sampleRate) / (2 * sampleRate)) : -1;
+
+    OutputFiles files(o.output, kind, o.overwrite, expectedFrames);
+    SampleStream samples(*source, startSample);
+
+    TrackDetails details;
+    details.displayString = displayStringFor(source->tags().artist, source->tags().title, source->name());
+    details.lengthMs = trackLength > 0 ? int32_t(std::min<int64_t>(trackLength * 1000 / sampleRate, INT32_MAX)) : 0;
+    TrackQuery query(details);
+    // The plug-in keeps the query pointer and, with Track Info on, its
+    // own view of the shared block's name: both must not outlive this run.
+    struct Release {
+        const ModuleDescriptor& module;
+        bool blockExisted;
+        ~Release() {
+            module.receiveQuery(nullptr);
+            if (!blockExisted) {
+                removeSharedInfoNames();
+            }
+        }
+    } release{module, sharedInfoNamesExist()};
+    std::optional<SharedInfoWriter> shared;
+    const auto [firstLine, secondLine] = splitDisplay(details.displayString);
+    if (o.sharedInfo) {
+        shared.emplace();
+        shared->write(firstLine, secondLine, uint32_t(details.lengthMs), 0);
+    } else {
+        module.receiveQuery(&query);
+    }
+
+    // The encoder sets up (x264 starts its threads) while the settings
+    // pre-roll runs, at the video's size, so that the video starts with
+    // the intro.
+    EncoderSettings encoding;
+    encoding.kind = kind;
+    encoding.width = o.width;
+    encoding.height = o.height;
+    encoding.fps = o.fps;
+    encoding.crf = o.crf;
+    encoding.preset = o.preset;
+    std::future<std::unique_ptr<Encoder>> opening = std::async(std::launch::async, [&] {
+        return std::make_unique<Encoder>(encoding, files.muxerPath(), o.output, &interrupted);
+    });
+    {
+        std::vector<uint32_t> scratch(size_t(o.width) * size_t(o.height));
+        applySettings(module, o.panel, o.width, o.height, 1000.0 / o.fps, scratch);
+    }
+    const std::unique_ptr<Encoder> opened = opening.get();
+    Encoder& encoder = *opened;
+    if (interrupted.load()) {
+        encoder.abandon();
+        files.discard();
+        return 128 + interruptSignal();
+    }
+    Progress progress(stderr, o.quiet, expectedFrames);
+    SpectrumAnalyser spectrum;
+    AudioFrame frame{};
+    const int64_t startMs = startSample * 1000 / sampleRate;
+
+    int64_t n = 0;
+    for (;; ++n) {
+        if (interrupted.load()) {
+            progress.interrupt();
+            encoder.abandon();
+            files.discard();
+            return 128 + interruptSignal();
+        }
+        // Frame n belongs to the video while the range reaches half-way
+        // into it: L >= (n + 1/2) * 44100 / F.
+        const int64_t halfway = ((2 * n + 1) * sampleRate + 2 * o.fps - 1) / (2 * o.fps);
+        const int64_t first = frameStartSample(n, o.fps);
+        if (n > 0 && wanted > 0 && wanted < halfway) {
+            break;
+        }
+        samples.fill(std::max(halfway, first + spectrumWindow));
+        if (n > 0 && samples.ended() && samples.decoded() < halfway) {
+            break;
+        }
+        if (n == 0 && samples.ended() && samples.decoded() == 0) {
+            throw HostError(source->name(), "has no audio in the rendered range");
+        }
+
+        fillAudioFrame(frame, n, o.fps, samples, spectrum);
+        const int64_t next = frameStartSample(n + 1, o.fps);
+        std::vector<int16_t> chunk(size_t(next - first) * channels);
+        samples.copy(first, next - first, chunk.data());
+        const int32_t positionMs = int32_t(std::min<int64_t>(startMs + n * 1000 / o.fps, INT32_MAX));
+        query.setPosition(positionMs);
+        if (shared) {
+            shared->write(firstLine, secondLine, uint32_t(details.lengthMs), uint32_t(positionMs));
+        }
+
+        uint32_t* pixels = encoder.acquireFrame();
+        module.render(pixels, o.width, o.height, o.width, &frame);
+        encoder.submitFrame(pixels, std::move(chunk));
+        samples.release(first);
+        progress.update(n + 1);
+    }
+
+    encoder.finish();
+    files.commit(n);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double videoSeconds = double(n) / o.fps;
+    char summary[256];
+    std::snprintf(summary, sizeof summary, "wrote %s: %lld frames (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
+                  o.output == "-" ? "standard output" : o.output.c_str(), static_cast<long long>(n), videoSeconds,
+                  sizeText(o.width, o.height).c_str(), o.fps, seconds, seconds > 0.0 ? videoSeconds / seconds : 0.0);
+    progress.finish(n, summary);
+    return 0;
+}
+
+}  // namespace glimmerdot::host

@@ -1,0 +1,38 @@
+// glimmerdot render: an audio file (or the demo song) in, a music video
+// of the visualization out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/media/Settings.h"
+#include "plugin/Module.h"
+
+namespace glimmerdot::host {
+
+struct RenderOptions {
+    std::string input;  // empty with demo
+    bool demo = false;
+    std::string output;
+    int32_t width = 1280;
+    int32_t height = 720;
+    int32_t fps = 30;
+    double start = 0.0;      // seconds into the track
+    double duration = -1.0;  // seconds; -1: to the end
+    bool overwrite = false;
+    bool quiet = false;
+    int crf = -1;
+    std::string preset = "veryfast";
+    PanelSettings panel;
+    bool sharedInfo = false;  // the shared block instead of the query object
+};
+
+// Checks the options that do not need the input: the output kind, the
+// size for it, the encoder's quality range. Throws HostError.
+void checkRenderOptions(const RenderOptions& options);
+
+// Renders; returns the exit status (0, or 128 + the signal when
+// interrupted). Throws HostError for everything the user must hear of.
+int runRender(const RenderOptions& options, const ModuleDescriptor& module);
+
+}  // namespace glimmerdot::host
