@@ -24,26 +24,26 @@
 #include <memory>
 #include <vector>
 
-#include "host/media/TrackQuery.h"
-#include "host/gstreamer/FrameCutter.h"
-#include "host/gstreamer/FrameGrid.h"
-#include "host/gstreamer/ModuleLease.h"
 #include "host/gstreamer/StreamTrack.h"
-#include "host/gstreamer/VisualHost.h"
+#include "host/media/FrameCutter.h"
+#include "host/media/FrameGrid.h"
+#include "host/media/ModuleLease.h"
+#include "host/media/TrackQuery.h"
+#include "host/media/VisualHost.h"
 
 GST_DEBUG_CATEGORY_STATIC(glimmerdot_debug);
 #define GST_CAT_DEFAULT glimmerdot_debug
 
 namespace {
 
-using glimmerdot::gstreamer::FrameCall;
-using glimmerdot::gstreamer::FrameCutter;
-using glimmerdot::gstreamer::FrameRate;
-using glimmerdot::gstreamer::FrameWindow;
-using glimmerdot::gstreamer::ModuleLease;
+using glimmerdot::host::FrameCall;
+using glimmerdot::host::FrameCutter;
+using glimmerdot::host::FrameRate;
+using glimmerdot::host::FrameWindow;
+using glimmerdot::host::ModuleLease;
 using glimmerdot::gstreamer::StreamTrack;
-using glimmerdot::gstreamer::VisualHost;
-using glimmerdot::gstreamer::windowSamples;
+using glimmerdot::host::VisualHost;
+using glimmerdot::host::windowSamples;
 using glimmerdot::host::PanelSettings;
 
 // 44.1 kHz first: upstream that can resample then gives the rate at which
@@ -192,8 +192,8 @@ GstFlowReturn pushFrames(GstGlimmerdot* self, bool atEnd) {
         GST_BUFFER_PTS(samples) = pts;
         GST_BUFFER_DURATION(samples) = w.endNs - w.offsetNs;
         GST_BUFFER_FLAG_SET(samples, GST_BUFFER_FLAG_DISCONT);
-        s.call.timeStamp = glimmerdot::gstreamer::frameTimeStamp(runningTime(s, s.anchorPts + w.endNs));
-        s.call.positionMs = glimmerdot::gstreamer::wholeMilliseconds(streamTime(s, pts));
+        s.call.timeStamp = glimmerdot::host::frameTimeStamp(runningTime(s, s.anchorPts + w.endNs));
+        s.call.positionMs = glimmerdot::host::wholeMilliseconds(streamTime(s, pts));
         const GstFlowReturn ret = s.baseChain(s.sinkPad, GST_OBJECT(self), samples);
         if (ret != GST_FLOW_OK) {
             return ret;

@@ -1,7 +1,7 @@
 // The track's details from tags and upstream queries.
 #include "host/gstreamer/StreamTrack.h"
 
-#include "host/gstreamer/FrameGrid.h"
+#include "host/media/FrameGrid.h"
 
 namespace glimmerdot::gstreamer {
 
@@ -67,7 +67,7 @@ bool StreamTrack::takeDetails(host::TrackDetails& details) {
     changed_ = false;
     details.displayString = host::displayStringFor(artist_, title_, path_);
     const int64_t duration = durationNs_ >= 0 ? durationNs_ : tagDurationNs_;
-    details.lengthMs = duration >= 0 ? wholeMilliseconds(uint64_t(duration)) : 0;
+    details.lengthMs = duration >= 0 ? host::wholeMilliseconds(uint64_t(duration)) : 0;
     return true;
 }
 

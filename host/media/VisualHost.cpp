@@ -1,25 +1,25 @@
-// The element's frames through the plug-in.
+// A host's frames through the plug-in.
 //
 // Each lease brings its settings in once before its first frame, even
 // when the plug-in holds them already: the pre-roll's fade also clears
 // whatever picture an earlier lease left on the plug-in's screen.
-#include "host/gstreamer/VisualHost.h"
+#include "host/media/VisualHost.h"
 
-#include "host/gstreamer/SettingsChange.h"
-#include "host/gstreamer/WindowAudio.h"
+#include "host/media/SettingsChange.h"
+#include "host/media/WindowAudio.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
-VisualHost::VisualHost(ModuleLease& lease) : lease_(lease), wanted_(host::PanelSettings{}) {}
+VisualHost::VisualHost(ModuleLease& lease) : lease_(lease), wanted_(PanelSettings{}) {}
 
-void VisualHost::setTrack(const host::TrackDetails& details) {
+void VisualHost::setTrack(const TrackDetails& details) {
     if (query_ && query_->details().displayString == details.displayString &&
         query_->details().lengthMs == details.lengthMs) {
         return;
     }
     // The plug-in gives back every string within the frame that asked for
     // it, so the old object is done with once the new one is handed over.
-    auto next = std::make_unique<host::TrackQuery>(details);
+    auto next = std::make_unique<TrackQuery>(details);
     lease_.module().receiveQuery(next.get());
     query_ = std::move(next);
 }
@@ -54,4 +54,4 @@ void VisualHost::render(const FrameCall& call, uint32_t* pixels, int32_t width, 
     lease_.module().render(pixels, width, height, pitch, &frame_);
 }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -9,11 +9,11 @@
 #include "host/media/Spectrum.h"
 #include "plugin/Module.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 // The waveform is the window's first 256 samples of each channel; the
 // spectrum is that of all 512 (spectrumWindow) interleaved stereo samples.
 // The time stamp is left alone.
-void fillAudioFrame(AudioFrame& frame, const int16_t* window, host::SpectrumAnalyser& spectrum);
+void fillAudioFrame(AudioFrame& frame, const int16_t* window, SpectrumAnalyser& spectrum);
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

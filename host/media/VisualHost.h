@@ -1,4 +1,5 @@
-// One element's drive of the plug-in, free of GStreamer: the settings
+// A host's drive of the plug-in (the GStreamer element's, the VLC
+// filter's), free of either player's API: the settings
 // brought in before the first frame, the track's query object, and one
 // call of render per frame window.
 //
@@ -14,12 +15,12 @@
 
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
-#include "host/gstreamer/FrameCutter.h"
-#include "host/gstreamer/ModuleLease.h"
+#include "host/media/FrameCutter.h"
+#include "host/media/ModuleLease.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
-// One frame as the element hands it over: its samples, its time stamp
+// One frame as the host hands it over: its samples, its time stamp
 // and its position in the track.
 struct FrameCall {
     const int16_t* window = nullptr;  // 2 x windowSamples interleaved
@@ -36,10 +37,10 @@ public:
 
     // Settings for the frames to come; a change is brought in before the
     // next frame.
-    void want(const host::PanelSettings& settings) { wanted_ = settings; }
+    void want(const PanelSettings& settings) { wanted_ = settings; }
     // The track as the plug-in is to be told of it. The query object is
     // replaced (between frames) only when the details change.
-    void setTrack(const host::TrackDetails& details);
+    void setTrack(const TrackDetails& details);
     // A new track or a new start: the plug-in's initialise runs before the
     // next frame, so its intro shows the title again.
     void restart() { restartPending_ = true; }
@@ -55,9 +56,9 @@ private:
     void settle(int32_t width, int32_t height, FrameRate fps);
 
     ModuleLease& lease_;
-    host::PanelSettings wanted_;
-    std::unique_ptr<host::TrackQuery> query_;
-    host::SpectrumAnalyser spectrum_;
+    PanelSettings wanted_;
+    std::unique_ptr<TrackQuery> query_;
+    SpectrumAnalyser spectrum_;
     AudioFrame frame_{};
     std::vector<uint32_t> scratch_;
     bool settled_ = false;  // this lease has brought its settings in
@@ -65,4 +66,4 @@ private:
     int32_t settingsRuns_ = 0;
 };
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

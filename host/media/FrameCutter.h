@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/gstreamer/FrameGrid.h"
+#include "host/media/FrameGrid.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 constexpr int32_t windowSamples = 512;  // per channel
 
@@ -67,4 +67,4 @@ private:
     int64_t framesOut_ = 0;  // across grids, since the anchor
 };
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,11 +1,12 @@
-// The plug-in linked into this library, and the one claim on it.
+// The plug-in linked into a host library (the GStreamer element, the VLC
+// module), and the one claim on it.
 //
 // The plug-in keeps everything in one process-wide record: one screen,
-// one set of settings, one query pointer. Two elements drawing through it
-// at once would draw into each other's pictures, so one element at a time
-// holds the lease; a second one is refused until the first lets go. What
-// the plug-in's settings are now outlives a lease, as the plug-in's state
-// does.
+// one set of settings, one query pointer. Two elements (or VLC filters)
+// drawing through it at once would draw into each other's pictures, so one
+// at a time holds the lease; a second one is refused until the first lets
+// go. What the plug-in's settings are now outlives a lease, as the
+// plug-in's state does.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@
 #include "host/media/Settings.h"
 #include "plugin/Module.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 class ModuleLease {
 public:
@@ -30,8 +31,8 @@ public:
     // What the plug-in's settings are, as far as its hosts know.
     struct Settings {
         bool untouched = true;  // no frame rendered since the library was loaded
-        host::PanelSettings held = host::loadSettings;       // what the panel made of...
-        host::PanelSettings requested = host::loadSettings;  // ...the settings last asked for
+        PanelSettings held = loadSettings;       // what the panel made of...
+        PanelSettings requested = loadSettings;  // ...the settings last asked for
     };
     Settings& settings();
 
@@ -42,4 +43,4 @@ private:
     bool blockExisted_;
 };
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,11 +1,11 @@
 // The frame grid in exact integer arithmetic. Products such as
 // n * rate * denominator overflow 64 bits for long streams at high rates,
 // so they are formed in 128 bits.
-#include "host/gstreamer/FrameGrid.h"
+#include "host/media/FrameGrid.h"
 
 #include <algorithm>
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 namespace {
 
@@ -51,4 +51,4 @@ int32_t frameTimeStamp(uint64_t runningNs) {
 
 int32_t wholeMilliseconds(uint64_t ns) { return int32_t(std::min<uint64_t>(ns / nsPerMs, INT32_MAX)); }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,11 +1,11 @@
 // The frame cutter's sample store: samples before the next frame's first
 // are dropped in large steps, since erasing from the front moves the rest.
-#include "host/gstreamer/FrameCutter.h"
+#include "host/media/FrameCutter.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 namespace {
 
@@ -88,4 +88,4 @@ void FrameCutter::cut(FrameWindow& frame) {
     }
 }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,8 +1,8 @@
-#include "host/gstreamer/WindowAudio.h"
+#include "host/media/WindowAudio.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
-void fillAudioFrame(AudioFrame& frame, const int16_t* window, host::SpectrumAnalyser& spectrum) {
+void fillAudioFrame(AudioFrame& frame, const int16_t* window, SpectrumAnalyser& spectrum) {
     for (int i = 0; i < 256; ++i) {
         frame.waveform[0][i] = window[2 * i];
         frame.waveform[1][i] = window[2 * i + 1];
@@ -10,4 +10,4 @@ void fillAudioFrame(AudioFrame& frame, const int16_t* window, host::SpectrumAnal
     spectrum.analyse(window, frame.spectrum[0], frame.spectrum[1]);
 }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

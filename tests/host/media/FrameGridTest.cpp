@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "host/media/FrameAudio.h"
-#include "host/gstreamer/FrameGrid.h"
+#include "host/media/FrameGrid.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 namespace {
 
 TEST(FrameGrid, StartAndHalfwaySamples) {
@@ -74,16 +74,17 @@ TEST(FrameGrid, OffsetsAndTimeStamps) {
 
 // At 44.1 kHz and whole frame rates the grid is glimmerdot render's: the
 // same first sample and the same time stamp for every frame, the time
-// stamp taken from the frame's end as the element takes it.
+// stamp taken from the frame's end as the GStreamer element and the VLC
+// filter take it.
 TEST(FrameGrid, AgreesWithRenderAtItsRates) {
     for (const int32_t fps : {1, 24, 25, 30, 48, 50, 60, 120, 144, 240}) {
         for (int64_t n = 0; n < 2000; ++n) {
-            ASSERT_EQ(frameStartSample(n, 44100, {fps, 1}), host::frameStartSample(n, fps)) << n << " at " << fps;
-            ASSERT_EQ(frameTimeStamp(frameOffsetNs(n + 1, {fps, 1})), host::frameTimeStamp(n, fps))
+            ASSERT_EQ(frameStartSample(n, 44100, {fps, 1}), frameStartSample(n, fps)) << n << " at " << fps;
+            ASSERT_EQ(frameTimeStamp(frameOffsetNs(n + 1, {fps, 1})), frameTimeStamp(n, fps))
                 << n << " at " << fps;
         }
     }
 }
 
 }  // namespace
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -8,15 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "host/gstreamer/SettingsChange.h"
+#include "host/media/SettingsChange.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "tests/info/HostBlock.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 namespace {
-
-using host::PanelSettings;
 
 constexpr int32_t width = 160;
 constexpr int32_t height = 120;
@@ -75,7 +73,7 @@ void expectHolds(const PluginState& state, const PanelSettings& s, bool latin) {
 
 // {fast, trackInfo, japanese, static, visualFx, zoomSpeed, reverse}
 const PanelSettings variety[] = {
-    host::loadSettings,
+    loadSettings,
     PanelSettings{},  // the hosts' defaults: Track Info on
     {true, true, true, true, false, 0.6, true},
     {false, false, false, true, false, 0.0, false},
@@ -113,7 +111,7 @@ TEST(SettingsChange, FromAnySettingsAndEitherLanguageToAnyOther) {
 }
 
 TEST(ResetPlan, NothingButOpenAndCloseFromTheLoadValues) {
-    const ResetPlan plan = resetPlan(host::loadSettings, width, height);
+    const ResetPlan plan = resetPlan(loadSettings, width, height);
     EXPECT_TRUE(plan.beforeInitialise.empty());
     ASSERT_EQ(plan.afterInitialise.size(), 2u);
     // Both clicks in the middle of row 0 (pixel rows 0 to 9).
@@ -145,4 +143,4 @@ TEST(SettingsAfter, SliderSpeedAndReverseOnlyAboveZero) {
 }
 
 }  // namespace
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/gstreamer/FrameCutter.h"
+#include "host/media/FrameCutter.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 namespace {
 
 // Sample i of the test stream: left i mod 30000, right its negative, so
@@ -143,4 +143,4 @@ TEST(FrameCutter, RestartForgetsHeldSamples) {
 }
 
 }  // namespace
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,4 +1,4 @@
-// When the element's drive of the plug-in brings settings in: once per
+// When a host's drive of the plug-in brings settings in: once per
 // lease before its first frame, again only when they change, never for a
 // restart; and the one lease per process.
 #include <gtest/gtest.h>
@@ -6,17 +6,17 @@
 #include <array>
 #include <vector>
 
-#include "host/gstreamer/VisualHost.h"
+#include "host/media/VisualHost.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 namespace {
 
 constexpr int32_t width = 64;
 constexpr int32_t height = 48;
 
 // Track Info off throughout: the machine's shared block stays untouched.
-host::PanelSettings quiet() {
-    host::PanelSettings s;
+PanelSettings quiet() {
+    PanelSettings s;
     s.trackInfo = false;
     return s;
 }
@@ -47,7 +47,7 @@ TEST(VisualHost, SettingsComeInOncePerLeaseAndOnChange) {
         frame(host, pixels, 2);
         EXPECT_EQ(host.settingsRuns(), 1) << "a restart is initialise alone";
 
-        host::PanelSettings changed = quiet();
+        PanelSettings changed = quiet();
         changed.visualFx = false;
         host.want(changed);
         frame(host, pixels, 3);
@@ -60,7 +60,7 @@ TEST(VisualHost, SettingsComeInOncePerLeaseAndOnChange) {
     std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
     ASSERT_NE(lease, nullptr) << "the lease is free again";
     VisualHost host(*lease);
-    host::PanelSettings changed = quiet();
+    PanelSettings changed = quiet();
     changed.visualFx = false;
     host.want(changed);
     frame(host, pixels, 0);
@@ -68,4 +68,4 @@ TEST(VisualHost, SettingsComeInOncePerLeaseAndOnChange) {
 }
 
 }  // namespace
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -3,8 +3,8 @@
 //
 // host/media/Settings.h takes a freshly loaded plug-in (the load values) to a
 // set of settings. A plug-in that stays loaded while its host's settings
-// change (one GStreamer element after another in a process, or a
-// property set while playing) is first brought back to the load values of
+// change (one GStreamer element or VLC visualization after another in a
+// process, or a property set while playing) is first brought back to the load values of
 // the rows host/media/Settings.h relies on, then gets that same pre-roll, whose
 // fade clears whatever the reset clicks left in the picture.
 //
@@ -22,15 +22,15 @@
 #include "host/media/Settings.h"
 #include "plugin/Module.h"
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 // Every field equal, the zoom speed exactly.
-bool sameSettings(const host::PanelSettings& a, const host::PanelSettings& b);
+bool sameSettings(const PanelSettings& a, const PanelSettings& b);
 
-// What a plug-in holds after host::applySettings(wanted) on a panel
+// What a plug-in holds after applySettings(wanted) on a panel
 // `width` pixels wide: the zoom speed the slider click gives, and Reverse
 // only where that speed is above 0 (the row acts only then).
-host::PanelSettings settingsAfter(const host::PanelSettings& wanted, int32_t width);
+PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width);
 
 // The clicks, one per frame, that take a plug-in holding `from` (panel
 // closed, Language unknown) to the load values of every row but the zoom
@@ -38,18 +38,18 @@ host::PanelSettings settingsAfter(const host::PanelSettings& wanted, int32_t wid
 // where it is off, then initialise runs, then `afterInitialise`, whose
 // first frame sets Latin letters by the intro rule.
 struct ResetPlan {
-    std::vector<host::PreRollFrame> beforeInitialise;
-    std::vector<host::PreRollFrame> afterInitialise;
+    std::vector<PreRollFrame> beforeInitialise;
+    std::vector<PreRollFrame> afterInitialise;
 };
-ResetPlan resetPlan(const host::PanelSettings& from, int32_t width, int32_t height);
+ResetPlan resetPlan(const PanelSettings& from, int32_t width, int32_t height);
 
 // Takes a plug-in to `to` on silent frames of width x height (`pixels`
 // is sized to hold them), with time stamps frameMs apart, ending with
 // initialise; returns what the plug-in holds then. A plug-in that has
 // rendered no frame since it was loaded (`from` empty) gets exactly
-// host::applySettings; one that has, holding *from, the reset first.
-host::PanelSettings changeSettings(const ModuleDescriptor& module, const host::PanelSettings* from,
-                                   const host::PanelSettings& to, int32_t width, int32_t height, double frameMs,
+// applySettings; one that has, holding *from, the reset first.
+PanelSettings changeSettings(const ModuleDescriptor& module, const PanelSettings* from,
+                                   const PanelSettings& to, int32_t width, int32_t height, double frameMs,
                                    std::vector<uint32_t>& pixels);
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 // F = numerator / denominator frames per second; both above 0.
 struct FrameRate {
@@ -38,4 +38,4 @@ int32_t frameTimeStamp(uint64_t runningNs);
 // values hold.
 int32_t wholeMilliseconds(uint64_t ns);
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -3,16 +3,13 @@
 // above 0, so the order below keeps every click on an active row. A held
 // Reverse always comes with a speed above 0 (settingsAfter), so row 9
 // needs no slider click first.
-#include "host/gstreamer/SettingsChange.h"
+#include "host/media/SettingsChange.h"
 
 #include <cmath>
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 namespace {
-
-using host::PanelSettings;
-using host::PreRollFrame;
 
 constexpr int32_t panelRows = 12;
 
@@ -48,7 +45,7 @@ bool sameSettings(const PanelSettings& a, const PanelSettings& b) {
 
 PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width) {
     PanelSettings held = wanted;
-    held.zoomSpeed = wanted.zoomSpeed > 0.0 ? host::sliderSpeed(host::sliderClickX(wanted.zoomSpeed, width), width) : 0.0;
+    held.zoomSpeed = wanted.zoomSpeed > 0.0 ? sliderSpeed(sliderClickX(wanted.zoomSpeed, width), width) : 0.0;
     held.zoomReverse = wanted.zoomReverse && held.zoomSpeed > 0.0;
     return held;
 }
@@ -97,8 +94,8 @@ PanelSettings changeSettings(const ModuleDescriptor& module, const PanelSettings
         n = 0;
         play(module, reset.afterInitialise, frameMs, pixels, n);
     }
-    host::applySettings(module, to, width, height, frameMs, pixels);
+    applySettings(module, to, width, height, frameMs, pixels);
     return settingsAfter(to, width);
 }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host

@@ -1,6 +1,6 @@
-// The lease is a flag taken with compare-and-swap, so that two elements
-// starting on two threads cannot both get it.
-#include "host/gstreamer/ModuleLease.h"
+// The lease is a flag taken with compare-and-swap, so that two hosts
+// (elements, VLC filters) starting on two threads cannot both get it.
+#include "host/media/ModuleLease.h"
 
 #include <atomic>
 
@@ -8,7 +8,7 @@
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 
-namespace glimmerdot::gstreamer {
+namespace glimmerdot::host {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::unique_ptr<ModuleLease> ModuleLease::acquire() {
     if (!leased.compare_exchange_strong(expected, true)) {
         return nullptr;
     }
-    return std::unique_ptr<ModuleLease>(new ModuleLease(*QueryModule(), host::sharedInfoNamesExist()));
+    return std::unique_ptr<ModuleLease>(new ModuleLease(*QueryModule(), sharedInfoNamesExist()));
 }
 
 ModuleLease::ModuleLease(const ModuleDescriptor& module, bool blockExisted)
@@ -33,11 +33,11 @@ ModuleLease::ModuleLease(const ModuleDescriptor& module, bool blockExisted)
 ModuleLease::~ModuleLease() {
     module_.receiveQuery(nullptr);
     if (!blockExisted_) {
-        host::removeSharedInfoNames();
+        removeSharedInfoNames();
     }
     leased.store(false);
 }
 
 ModuleLease::Settings& ModuleLease::settings() { return pluginSettings; }
 
-}  // namespace glimmerdot::gstreamer
+}  // namespace glimmerdot::host
