@@ -34,6 +34,7 @@ extern "C" {
 #include "host/media/AudioSource.h"
 #include "host/render/ColourConvert.h"
 #include "host/media/Decoder.h"
+#include "host/media/Interrupt.h"
 #include "host/render/FrameQueue.h"
 
 namespace glimmerdot::host {
@@ -478,6 +479,7 @@ struct Encoder::State {
     }
 
     void run() {
+        const InterruptibleThread wake;  // a signal breaks off a write that blocks
         try {
             while (std::optional<AVFrame*> p = converted->pop()) {
                 if (*p == nullptr) {
@@ -495,6 +497,7 @@ struct Encoder::State {
     }
 
     void runSound() {
+        const InterruptibleThread wake;
         try {
             while (std::optional<SoundJob> job = soundJobs->pop()) {
                 if (audio != nullptr && !job->samples.empty()) {

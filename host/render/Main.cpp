@@ -159,11 +159,8 @@ int main(int argc, char** argv) {
 
     glimmerdot::host::installInterruptHandlers();
     try {
-        const int status = glimmerdot::host::runRender(options, *QueryModule());
-        if (status != 0) {
-            fail(options.output, "interrupted; nothing was written");
-        }
-        return status;
+        // An interrupted render says itself what it left.
+        return glimmerdot::host::runRender(options, *QueryModule());
     } catch (const HostError& e) {
         if (glimmerdot::host::interruptRequested().load()) {
             fail(options.output, "interrupted; nothing was written");

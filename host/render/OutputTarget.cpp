@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "host/media/AudioSource.h"
+#include "host/media/Interrupt.h"
 
 namespace glimmerdot::host {
 
@@ -53,26 +55,32 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Counts the integer conversions of a printf pattern, accepting only
-// %d with an optional 0 flag and width, and %%.
-int patternConversions(const std::string& pattern, bool& valid) {
+// Counts the frame numbers of a PNG pattern: %d, or %0Nd for N digits
+// with leading zeros (N from 1 to 9); %% is a percent sign. Anything else
+// after a % makes the pattern invalid and is left in `bad`: the image
+// muxer would number such files differently from their names here.
+int patternConversions(const std::string& pattern, std::string& bad) {
     int count = 0;
-    valid = true;
+    bad.clear();
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') {
             continue;
         }
-        ++i;
+        const size_t start = i++;
         if (i < pattern.size() && pattern[i] == '%') {
             continue;
         }
-        size_t digits = 0;
-        while (i < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[i])) && digits < 2) {
-            ++i;
-            ++digits;
+        if (i + 1 < pattern.size() && pattern[i] == '0' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            i += 2;
         }
         if (i >= pattern.size() || pattern[i] != 'd') {
-            valid = false;
+            // The conversion as written: up to its letter, or to the end.
+            size_t end = start + 1;
+            while (end < pattern.size() && !std::isalpha(static_cast<unsigned char>(pattern[end])) &&
+                   pattern[end] != '%') {
+                ++end;
+            }
+            bad = pattern.substr(start, std::min(end + 1, pattern.size()) - start);
             return count;
         }
         ++count;
@@ -88,16 +96,103 @@ void giveUsualMode(int descriptor) {
     ::fchmod(descriptor, 0666 & ~mask);
 }
 
-// Renames without replacing unless `replace`; false with errno EEXIST
-// when the target appeared meanwhile.
-bool moveInto(const std::string& from, const std::string& to, bool replace) {
+int renameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+// Errors that say a filesystem does not offer a call at all.
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTTY; }
+
+// Moves without replacing unless `replace`; returns 0 or the errno of the
+// failure, EEXIST when the target appeared meanwhile. Where the
+// filesystem refuses RENAME_NOREPLACE (NFS, 9p, VirtualBox shared folders
+// and many FUSE filesystems answer EINVAL), link and unlink do the same:
+// link refuses to replace too, and the name appears complete at once.
+int moveInto(const PlacementCalls& calls, const std::string& from, const std::string& to, bool replace) {
     if (replace) {
-        return ::rename(from.c_str(), to.c_str()) == 0;
+        return calls.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     }
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (calls.renameNoReplace(from.c_str(), to.c_str()) == 0) {
+        return 0;
+    }
+    if (const int error = errno; !unsupported(error)) {
+        return error;
+    }
+    if (calls.link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Syncs what `path` names (a file, or with `wholeFileSystem` everything of
+// the filesystem it lies on); returns 0 or the errno. A filesystem that
+// cannot sync at all is taken at its word.
+int syncPath(const PlacementCalls& calls, const std::string& path, bool wholeFileSystem) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int result = wholeFileSystem ? calls.syncfs(descriptor) : calls.fsync(descriptor);
+    const int error = result == 0 ? 0 : errno;
+    ::close(descriptor);
+    return unsupported(error) ? 0 : error;
+}
+
+std::string failureText(int error) {
+    if (error == EEXIST) {
+        return "appeared during the render; not replaced (use -y)";
+    }
+    return std::string("cannot be put in place: ") + std::strerror(error);
+}
+
+// The longest name a directory takes.
+size_t nameLimit(const std::string& directory) {
+    const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : 255;
+}
+
+// The hidden temporary name for a file called `base`: "." + base +
+// ".XXXXXX", the base shortened (at a character's start) where that would
+// pass the directory's name limit.
+std::string temporaryName(const std::string& base, size_t limit) {
+    const size_t room = limit > 8 ? limit - 8 : 1;
+    size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    std::string name(1, '.');
+    name.append(base, 0, keep);
+    name.append(".XXXXXX");
+    return name;
 }
 
 }  // namespace
+
+const PlacementCalls& systemPlacementCalls() {
+    static const PlacementCalls calls{renameNoReplace, ::rename, ::link, ::fsync, ::syncfs};
+    return calls;
+}
+
+void checkOutputIsNotInput(const std::string& target, OutputKind kind, const std::string& input) {
+    struct stat in {};
+    if (input.empty() || ::stat(input.c_str(), &in) != 0) {
+        return;
+    }
+    struct stat out {};
+    if (kind == OutputKind::Y4mStream) {
+        if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && out.st_dev == in.st_dev &&
+            out.st_ino == in.st_ino) {
+            throw HostError(input, "standard output is this input file; the stream would overwrite it");
+        }
+        return;
+    }
+    if (kind != OutputKind::PngSequence && ::stat(target.c_str(), &out) == 0 && out.st_dev == in.st_dev &&
+        out.st_ino == in.st_ino) {
+        throw HostError(target, "is the input file" + std::string(target == input ? "" : " (" + input + ")") +
+                                    "; choose another output name");
+    }
+}
 
 OutputKind outputKindFor(const std::string& target) {
     if (target == "-") {
@@ -109,9 +204,13 @@ OutputKind outputKindFor(const std::string& target) {
     if (ext == ".mkv") return OutputKind::Mkv;
     if (ext == ".webm") return OutputKind::Webm;
     if (ext == ".png") {
-        bool valid = false;
-        const int conversions = patternConversions(baseNameOf(target), valid);
-        if (!valid || conversions != 1 || patternConversions(directoryOf(target), valid) != 0 || !valid) {
+        std::string bad;
+        const int conversions = patternConversions(baseNameOf(target), bad);
+        if (!bad.empty()) {
+            throw HostError(target, "'" + bad + "' is no frame number a PNG pattern takes: use %d, or %0Nd for N "
+                                    "digits with leading zeros, such as frames/%05d.png (%% for a percent sign)");
+        }
+        if (conversions != 1 || patternConversions(directoryOf(target), bad) != 0 || !bad.empty()) {
             throw HostError(target, "a PNG sequence needs one frame number in its file name, such as frames/%05d.png");
         }
         return OutputKind::PngSequence;
@@ -137,8 +236,7 @@ bool isYuv420(OutputKind kind) { return kind != OutputKind::PngSequence; }
 bool hasAudio(OutputKind kind) { return kind != OutputKind::PngSequence && kind != OutputKind::Y4mStream; }
 
 std::string patternFileName(const std::string& pattern, int64_t number) {
-    // The pattern was checked by outputKindFor: one %d with a width of at
-    // most two digits, and %%.
+    // The pattern was checked by outputKindFor: one %d or %0Nd, and %%.
     std::string name;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') {
@@ -164,8 +262,9 @@ std::string patternFileName(const std::string& pattern, int64_t number) {
     return name;
 }
 
-OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwrite, int64_t expectedFrames)
-    : target_(target), kind_(kind), overwrite_(overwrite) {
+OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwrite, int64_t expectedFrames,
+                         const PlacementCalls& calls)
+    : calls_(calls), target_(target), kind_(kind), overwrite_(overwrite) {
     if (kind == OutputKind::Y4mStream) {
         muxerPath_ = "pipe:1";
         return;
@@ -194,6 +293,7 @@ OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwr
             throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
         }
         temporary_ = pattern;
+        setInterruptLeftover(temporary_, true);
         muxerPath_ = "file:" + temporary_ + "/" + baseNameOf(target);
         return;
     }
@@ -206,7 +306,7 @@ OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwr
             throw HostError(target, "already exists (use -y to overwrite)");
         }
     }
-    std::string pattern = directory + "/." + baseNameOf(target) + ".XXXXXX";
+    std::string pattern = directory + "/" + temporaryName(baseNameOf(target), nameLimit(directory));
     const int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) {
         throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
@@ -214,6 +314,7 @@ OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwr
     giveUsualMode(descriptor);
     ::close(descriptor);
     temporary_ = pattern;
+    setInterruptLeftover(temporary_, false);
     muxerPath_ = "file:" + temporary_;
 }
 
@@ -223,32 +324,80 @@ OutputFiles::~OutputFiles() {
     }
 }
 
+void OutputFiles::keep(const std::string& subject, const std::string& reason) {
+    clearInterruptLeftover();
+    committed_ = true;
+    throw HostError(subject, reason);
+}
+
 void OutputFiles::commit(int64_t frames) {
     if (kind_ == OutputKind::Y4mStream) {
         committed_ = true;
         return;
     }
-    if (kind_ != OutputKind::PngSequence) {
-        if (!moveInto(temporary_, target_, overwrite_)) {
-            const int error = errno;
-            throw HostError(target_, error == EEXIST ? "appeared during the render; not replaced (use -y)"
-                                                     : std::string("cannot be written: ") + std::strerror(error));
-        }
-        temporary_.clear();
-        committed_ = true;
+    if (kind_ == OutputKind::PngSequence) {
+        commitSequence(frames);
         return;
     }
+    // The data reaches the disk before the name does, so that after a
+    // power loss the name never points to an empty or cut file.
+    if (const int error = syncPath(calls_, temporary_, false); error != 0) {
+        throw HostError(target_, std::string("cannot be written: ") + std::strerror(error));
+    }
+    if (const int error = moveInto(calls_, temporary_, target_, overwrite_); error != 0) {
+        keep(target_, failureText(error) + "; the finished render is kept as " + temporary_);
+    }
+    temporary_.clear();
+    clearInterruptLeftover();
+    committed_ = true;
+    syncPath(calls_, directoryOf(target_), false);
+}
+
+// A PNG sequence goes into place as a whole: every name is checked before
+// any moves, and a move that fails half-way takes the moved frames back.
+// Only with -y, where frames replaced older files, can part of it stay in
+// place; the error then says which part.
+void OutputFiles::commitSequence(int64_t frames) {
     const std::string pattern = baseNameOf(target_);
     const std::string directory = directoryOf(target_);
+    const std::string kept = "the " + std::to_string(frames) + " finished frames are kept in " + temporary_;
+    for (int64_t i = 1; i <= frames; ++i) {
+        const std::string to = directory + "/" + patternFileName(pattern, i);
+        if (isDirectory(to)) {
+            keep(to, "is a directory; nothing was put in place, " + kept);
+        }
+        if (!overwrite_ && exists(to)) {
+            keep(to, "appeared during the render; nothing was put in place (use -y to replace), " + kept);
+        }
+    }
+    if (const int error = syncPath(calls_, temporary_, true); error != 0) {
+        throw HostError(target_, std::string("cannot be written: ") + std::strerror(error));
+    }
     for (int64_t i = 1; i <= frames; ++i) {
         const std::string name = patternFileName(pattern, i);
         const std::string to = directory + "/" + name;
-        if (!moveInto(temporary_ + "/" + name, to, overwrite_)) {
-            const int error = errno;
-            throw HostError(to, error == EEXIST ? "appeared during the render; not replaced (use -y)"
-                                                : std::string("cannot be written: ") + std::strerror(error));
+        const int error = moveInto(calls_, temporary_ + "/" + name, to, overwrite_);
+        if (error == 0) {
+            continue;
         }
+        int64_t placed = i - 1;
+        if (!overwrite_) {
+            while (placed > 0) {
+                const std::string back = patternFileName(pattern, placed);
+                if (calls_.rename((directory + "/" + back).c_str(), (temporary_ + "/" + back).c_str()) != 0) {
+                    break;
+                }
+                --placed;
+            }
+        }
+        if (placed == 0) {
+            keep(to, failureText(error) + "; nothing was put in place, " + kept);
+        }
+        keep(to, failureText(error) + "; frames 1 to " + std::to_string(placed) + " are in place (" +
+                     patternFileName(target_, 1) + " to " + patternFileName(target_, placed) + "), the other " +
+                     std::to_string(frames - placed) + " are kept in " + temporary_);
     }
+    syncPath(calls_, directory, false);
     discard();  // the emptied directory
     committed_ = true;
 }
@@ -257,6 +406,7 @@ void OutputFiles::discard() {
     if (temporary_.empty()) {
         return;
     }
+    clearInterruptLeftover();
     if (kind_ == OutputKind::PngSequence) {
         if (DIR* d = ::opendir(temporary_.c_str())) {
             while (const dirent* entry = ::readdir(d)) {

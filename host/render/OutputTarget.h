@@ -1,6 +1,8 @@
 // Where a render goes: the output kind chosen by the target's name, and
 // the temporary file beside the target that is renamed into place only
-// when the render is complete.
+// when the render is complete. A finished render is never thrown away:
+// when it cannot be put in place, it stays where it was written and the
+// error says where that is.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,23 @@ bool hasAudio(OutputKind kind);
 // integer conversion).
 std::string patternFileName(const std::string& pattern, int64_t number);
 
+// Refuses (HostError naming the target) an output that is the input file
+// itself, also through a symbolic or hard link; for a Y4M stream, a
+// standard output redirected into the input. Nothing may have started:
+// a replaced input would be lost.
+void checkOutputIsNotInput(const std::string& target, OutputKind kind, const std::string& input);
+
+// The system calls that put a finished output in place. Tests replace
+// them to act as filesystems that refuse some of them.
+struct PlacementCalls {
+    int (*renameNoReplace)(const char* from, const char* to);
+    int (*rename)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+    int (*fsync)(int descriptor);
+    int (*syncfs)(int descriptor);
+};
+const PlacementCalls& systemPlacementCalls();
+
 // The files of a render in progress. For a single file: one temporary
 // file in the target's directory. For a PNG sequence: a temporary
 // directory beside the frames. Nothing is left behind unless commit()
@@ -38,7 +57,8 @@ class OutputFiles {
 public:
     // Checks the target (refusing an existing one unless overwrite) and
     // creates the temporary file or directory; throws HostError.
-    OutputFiles(const std::string& target, OutputKind kind, bool overwrite, int64_t expectedFrames);
+    OutputFiles(const std::string& target, OutputKind kind, bool overwrite, int64_t expectedFrames,
+                const PlacementCalls& calls = systemPlacementCalls());
     ~OutputFiles();
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
@@ -47,14 +67,21 @@ public:
     // or "pipe:1" for a stream.
     const std::string& muxerPath() const { return muxerPath_; }
 
-    // Moves the finished output into place; frames is the number of PNG
-    // files written. Throws HostError.
+    // Syncs the finished output and moves it into place, a PNG sequence
+    // as a whole; frames is the number of PNG files written. Throws
+    // HostError: when the data could not be synced the render is lost
+    // like any failed write, otherwise what was not put in place is kept
+    // and the error says where.
     void commit(int64_t frames);
     // Removes whatever temporary files exist now. Safe to call from the
     // interrupt path more than once.
     void discard();
 
 private:
+    void commitSequence(int64_t frames);
+    [[noreturn]] void keep(const std::string& subject, const std::string& reason);
+
+    PlacementCalls calls_;
     std::string target_;
     OutputKind kind_;
     bool overwrite_;

@@ -55,6 +55,14 @@ Progress::Progress(std::FILE* stream, bool quiet, int64_t total)
       start_(std::chrono::steady_clock::now()),
       lastPrint_(start_) {}
 
+Progress::~Progress() { interrupt(); }
+
+void Progress::message(const std::string& text) {
+    interrupt();
+    std::fprintf(stream_, "glimmerdot: %s\n", text.c_str());
+    std::fflush(stream_);
+}
+
 void Progress::update(int64_t done) {
     if (quiet_) {
         return;

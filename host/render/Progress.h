@@ -14,6 +14,11 @@ class Progress {
 public:
     // total: the expected number of frames, or -1 when not known yet.
     Progress(std::FILE* stream, bool quiet, int64_t total);
+    // Ends the bar's line, so that a message printed after the render
+    // (an error on its way out) starts a line of its own.
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
 
     void setTotal(int64_t total) { total_ = total; }
     // Called after every frame; prints only now and then.
@@ -22,6 +27,9 @@ public:
     void finish(int64_t done, const std::string& summary);
     // Ends the bar's line before an error message.
     void interrupt();
+    // One line "glimmerdot: TEXT" during the render, on a line of its own;
+    // the bar is drawn again below it at the next update.
+    void message(const std::string& text);
 
 private:
     void print(int64_t done, bool last);

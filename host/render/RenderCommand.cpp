@@ -50,6 +50,28 @@ std::pair<std::string, std::string> splitDisplay(const std::string& display) {
     return {display.substr(0, at), display.substr(at + 3)};
 }
 
+// What an interrupted render leaves behind, filled in as it goes.
+struct Outcome {
+    int64_t streamFrames = 0;  // frames of a Y4M stream written whole
+};
+
+// The one line an interrupted render ends with: nothing of a file output
+// is left, a stream keeps what went out.
+void reportInterruption(const RenderOptions& o, const Outcome& outcome) {
+    std::string reason = "interrupted; nothing was written";
+    if (outputKindFor(o.output) == OutputKind::Y4mStream) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "interrupted after %lld whole frames (%.2f s) of the Y4M stream; it may end with part of the next",
+                      static_cast<long long>(outcome.streamFrames), double(outcome.streamFrames) / o.fps);
+        reason = text;
+    }
+    std::fprintf(stderr, "glimmerdot: %s: %s\n", o.output == "-" ? "standard output" : o.output.c_str(),
+                 reason.c_str());
+}
+
+int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outcome);
+
 }  // namespace
 
 void checkRenderOptions(const RenderOptions& o) {
@@ -90,10 +112,37 @@ void checkRenderOptions(const RenderOptions& o) {
 }
 
 int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
+    // A signal breaks off whatever this thread blocks in, so that it sees
+    // the flag.
+    const InterruptibleThread wake;
+    Outcome outcome;
+    try {
+        const int status = render(o, module, outcome);
+        if (status != 0) {
+            reportInterruption(o, outcome);
+        }
+        return status;
+    } catch (const HostError&) {
+        // A failure that the interrupt caused (a write broken off) is the
+        // interrupt.
+        if (!interruptRequested().load()) {
+            throw;
+        }
+        reportInterruption(o, outcome);
+        return 128 + interruptSignal();
+    }
+}
+
+namespace {
+
+int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outcome) {
     checkRenderOptions(o);
     const OutputKind kind = outputKindFor(o.output);
     if (kind == OutputKind::Y4mStream && ::isatty(STDOUT_FILENO)) {
         throw HostError("-", "standard output is a terminal; pipe the Y4M stream into another program");
+    }
+    if (!o.demo) {
+        checkOutputIsNotInput(o.output, kind, o.input);
     }
     const std::atomic<bool>& interrupted = interruptRequested();
     const auto began = std::chrono::steady_clock::now();
@@ -167,6 +216,16 @@ int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
     }
     const std::unique_ptr<Encoder> opened = opening.get();
     Encoder& encoder = *opened;
+    // However the render ends, what reached a stream is known once the
+    // encoder's threads have stopped.
+    struct Count {
+        Outcome& outcome;
+        Encoder& encoder;
+        ~Count() {
+            encoder.abandon();
+            outcome.streamFrames = encoder.framesWritten();
+        }
+    } count{outcome, encoder};
     if (interrupted.load()) {
         encoder.abandon();
         files.discard();
@@ -228,5 +287,7 @@ int runRender(const RenderOptions& o, const ModuleDescriptor& module) {
     progress.finish(n, summary);
     return 0;
 }
+
+}  // namespace
 
 }  // namespace glimmerdot::host

@@ -31,8 +31,9 @@ struct RenderOptions {
 // size for it, the encoder's quality range. Throws HostError.
 void checkRenderOptions(const RenderOptions& options);
 
-// Renders; returns the exit status (0, or 128 + the signal when
-// interrupted). Throws HostError for everything the user must hear of.
+// Renders; returns the exit status: 0, or 128 + the signal when
+// interrupted, after one line on standard error saying what was left.
+// Throws HostError for everything else the user must hear of.
 int runRender(const RenderOptions& options, const ModuleDescriptor& module);
 
 }  // namespace glimmerdot::host
