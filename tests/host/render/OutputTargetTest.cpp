@@ -1,15 +1,20 @@
 // Output kinds by name, and the temporary files that become the output
 // only when the render is complete.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/media/AudioSource.h"
 #include "host/render/OutputTarget.h"
@@ -68,6 +73,31 @@ TEST(OutputTarget, KindFollowsTheName) {
     }
 }
 
+// FFmpeg's image muxer reads every width as zero padding, so a pattern
+// whose names are padded otherwise would look for files it never wrote.
+TEST(OutputTarget, PngPatternsTakeOnlyPlainOrZeroPaddedNumbers) {
+    for (const char* good : {"%d.png", "%01d.png", "%09d.png", "f/%05d.png", "100%%_%03d.png"}) {
+        EXPECT_EQ(outputKindFor(good), OutputKind::PngSequence) << good;
+    }
+    struct Case {
+        const char* pattern;
+        const char* named;  // the conversion the message quotes
+    };
+    const Case cases[] = {{"%5d.png", "'%5d'"},   {"%-3d.png", "'%-3d'"}, {"% d.png", "'% d'"},
+                          {"%0d.png", "'%0d'"},   {"%00d.png", "'%00d'"}, {"%+d.png", "'%+d'"},
+                          {"%010d.png", "'%010d'"}, {"%x.png", "'%x'"}};
+    for (const Case& c : cases) {
+        try {
+            outputKindFor(c.pattern);
+            ADD_FAILURE() << c.pattern << " was accepted";
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.subject, c.pattern);
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("%0Nd"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(OutputTarget, PatternNames) {
     EXPECT_EQ(patternFileName("frames/%05d.png", 7), "frames/00007.png");
     EXPECT_EQ(patternFileName("%d.png", 123), "123.png");
@@ -123,6 +153,334 @@ TEST(OutputTarget, ExistingOutputsNeedOverwrite) {
         files.commit(3);
     }
     EXPECT_EQ(entries(dir.path), (std::set<std::string>{"taken.mkv", "0001.png", "0002.png", "0003.png"}));
+}
+
+// Output names up to the 255-byte limit work: the hidden temporary name
+// beside the output is shortened to fit, cut at a character's start.
+TEST(OutputTarget, LongOutputNamesFitTheirTemporaryName) {
+    Scratch dir;
+    for (size_t length : {size_t(247), size_t(250), size_t(254), size_t(255)}) {
+        for (const char* unit : {"a", "\xc3\xa9"}) {  // one byte, two bytes
+            std::string name;
+            while (name.size() + std::strlen(unit) <= length - 4) {
+                name += unit;
+            }
+            name.append(length - 4 - name.size(), 'b');
+            name += ".mkv";
+            ASSERT_EQ(name.size(), length);
+            const std::string target = dir.path + "/" + name;
+            {
+                OutputFiles files(target, OutputKind::Mkv, false, 1);
+                const std::string temporary = files.muxerPath().substr(dir.path.size() + 6);
+                EXPECT_LE(temporary.size(), 255u);
+                EXPECT_EQ(temporary.substr(0, 1 + std::min<size_t>(length, 16)), "." + name.substr(0, 16))
+                    << "the temporary name starts as the output's";
+                // No character is cut in two.
+                const size_t dot = temporary.rfind('.');
+                EXPECT_EQ(name.compare(0, dot - 1, temporary, 1, dot - 1), 0);
+                EXPECT_TRUE(dot - 1 == name.size() || (static_cast<unsigned char>(name[dot - 1]) & 0xC0) != 0x80)
+                    << temporary;
+                touch(files.muxerPath().substr(5));
+                files.commit(1);
+            }
+            EXPECT_EQ(entries(dir.path), std::set<std::string>{name}) << length;
+            unlink(target.c_str());
+        }
+    }
+}
+
+TEST(OutputTarget, TheInputIsNeverTheOutput) {
+    Scratch dir;
+    const std::string song = dir.path + "/song.mp4";
+    touch(song);
+    touch(dir.path + "/other.mp4");
+    ASSERT_EQ(symlink("song.mp4", (dir.path + "/soft.mp4").c_str()), 0);
+    ASSERT_EQ(link(song.c_str(), (dir.path + "/hard.mp4").c_str()), 0);
+    for (const std::string& output : {song, dir.path + "/soft.mp4", dir.path + "/hard.mp4", dir.path + "/../" +
+                                         dir.path.substr(dir.path.rfind('/') + 1) + "/song.mp4"}) {
+        EXPECT_THROW(checkOutputIsNotInput(output, OutputKind::Mp4, song), HostError) << output;
+        EXPECT_THROW(checkOutputIsNotInput(song, OutputKind::Mp4, output), HostError) << output;
+    }
+    EXPECT_NO_THROW(checkOutputIsNotInput(dir.path + "/other.mp4", OutputKind::Mp4, song));
+    EXPECT_NO_THROW(checkOutputIsNotInput(dir.path + "/new.mp4", OutputKind::Mp4, song));
+    EXPECT_NO_THROW(checkOutputIsNotInput("-", OutputKind::Y4mStream, song));
+}
+
+// A test double of the calls that put an output in place: a filesystem
+// that refuses RENAME_NOREPLACE (as NFS, 9p and many FUSE filesystems
+// do), perhaps hard links too, perhaps fails the n-th move; every call
+// is logged with the paths it was given.
+struct FakeFileSystem {
+    int renameError = 0;        // errno of renameNoReplace, 0: works
+    int linkError = 0;          // errno of link, 0: works
+    int replaceError = 0;       // errno of rename (-y), 0: works
+    int fsyncError = 0;
+    int failMove = 0;           // the n-th move fails with EIO (1-based), 0: none
+    int moves = 0;
+    std::vector<std::string> log;
+};
+FakeFileSystem* fake = nullptr;
+
+std::string pathOf(int descriptor) {
+    char path[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : "?";
+}
+
+bool failNow() { return fake->failMove > 0 && ++fake->moves == fake->failMove; }
+
+const PlacementCalls fakeCalls{
+    [](const char* from, const char* to) {
+        fake->log.push_back(std::string("renameNoReplace ") + from + " " + to);
+        if (fake->renameError != 0 || failNow()) {
+            errno = fake->renameError != 0 ? fake->renameError : EIO;
+            return -1;
+        }
+        return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    },
+    [](const char* from, const char* to) {
+        fake->log.push_back(std::string("rename ") + from + " " + to);
+        if (fake->replaceError != 0 || (fake->renameError == 0 && failNow())) {
+            errno = fake->replaceError != 0 ? fake->replaceError : EIO;
+            return -1;
+        }
+        return rename(from, to);
+    },
+    [](const char* from, const char* to) {
+        fake->log.push_back(std::string("link ") + from + " " + to);
+        if (fake->linkError != 0 || failNow()) {
+            errno = fake->linkError != 0 ? fake->linkError : EIO;
+            return -1;
+        }
+        return link(from, to);
+    },
+    [](int descriptor) {
+        fake->log.push_back("fsync " + pathOf(descriptor));
+        if (fake->fsyncError != 0) {
+            errno = fake->fsyncError;
+            return -1;
+        }
+        return 0;
+    },
+    [](int descriptor) {
+        fake->log.push_back("syncfs " + pathOf(descriptor));
+        return 0;
+    },
+};
+
+std::string readAll(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[256];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            text.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    return text;
+}
+
+void write(const std::string& path, const std::string& text) {
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+struct Placement : testing::Test {
+    Scratch dir;
+    FakeFileSystem fs;
+    void SetUp() override { fake = &fs; }
+    void TearDown() override { fake = nullptr; }
+
+    // A finished single-file render, committed; the error's text, or
+    // empty when it went into place.
+    std::string commitFile(const std::string& name, bool overwrite, std::string* temporary = nullptr) {
+        OutputFiles files(dir.path + "/" + name, OutputKind::Mp4, overwrite, 1, fakeCalls);
+        const std::string path = files.muxerPath().substr(5);
+        if (temporary != nullptr) {
+            *temporary = path;
+        }
+        write(path, "the video");
+        try {
+            files.commit(1);
+        } catch (const HostError& e) {
+            return e.subject + ": " + e.what();
+        }
+        return {};
+    }
+
+    // A finished PNG sequence of `frames` frames whose contents name
+    // their number, committed; the error's text, or empty.
+    // `expected` is the number checked up front.
+    std::string commitFrames(int frames, bool overwrite, const std::function<void()>& meanwhile = {},
+                             int expected = 0) {
+        OutputFiles files(dir.path + "/%02d.png", OutputKind::PngSequence, overwrite, expected > 0 ? expected : frames,
+                          fakeCalls);
+        const std::string temporary = files.muxerPath().substr(5, files.muxerPath().rfind('/') - 5);
+        for (int i = 1; i <= frames; ++i) {
+            write(temporary + "/" + patternFileName("%02d.png", i), "frame " + std::to_string(i));
+        }
+        if (meanwhile) {
+            meanwhile();
+        }
+        try {
+            files.commit(frames);
+        } catch (const HostError& e) {
+            return e.subject + ": " + e.what();
+        }
+        return {};
+    }
+
+    // The hidden directory or file a kept render stays in.
+    std::string hidden() const {
+        for (const std::string& name : entries(dir.path)) {
+            if (name[0] == '.') {
+                return dir.path + "/" + name;
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(Placement, RefusedNoReplaceRenameFallsBackToLink) {
+    fs.renameError = EINVAL;
+    EXPECT_EQ(commitFile("out.mp4", false), "");
+    EXPECT_EQ(entries(dir.path), std::set<std::string>{"out.mp4"});
+    EXPECT_EQ(readAll(dir.path + "/out.mp4"), "the video");
+    fs.renameError = ENOSYS;
+    EXPECT_EQ(commitFile("second.mp4", false), "");
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"out.mp4", "second.mp4"}));
+}
+
+TEST_F(Placement, AFinishedRenderThatCannotBePlacedIsKept) {
+    struct Case {
+        const char* name;
+        int renameError, linkError, replaceError;
+        bool overwrite, targetAppears;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no NOREPLACE, no hard links", EINVAL, EPERM, 0, false, false, "cannot be put in place"},
+        {"the name appeared meanwhile", 0, 0, 0, false, true, "appeared during the render"},
+        {"the name appeared, link fallback", EINVAL, 0, 0, false, true, "appeared during the render"},
+        {"-y and the rename fails", 0, 0, EIO, true, false, "cannot be put in place: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs = FakeFileSystem{};
+        fs.renameError = c.renameError;
+        fs.linkError = c.linkError;
+        fs.replaceError = c.replaceError;
+        const std::string target = dir.path + "/out.mp4";
+        std::string temporary;
+        std::string message;
+        {
+            OutputFiles files(target, OutputKind::Mp4, c.overwrite, 1, fakeCalls);
+            temporary = files.muxerPath().substr(5);
+            write(temporary, "the video");
+            if (c.targetAppears) {  // after the check up front
+                write(target, "someone else's");
+            }
+            try {
+                files.commit(1);
+            } catch (const HostError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find("the finished render is kept as " + temporary), std::string::npos) << message;
+        EXPECT_EQ(readAll(temporary), "the video");
+        EXPECT_EQ(readAll(target), c.targetAppears ? "someone else's" : "");
+        std::system(("rm -f '" + dir.path + "'/* '" + dir.path + "'/.??*").c_str());
+    }
+}
+
+TEST_F(Placement, TheFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
+    std::string temporary;
+    EXPECT_EQ(commitFile("out.mp4", false, &temporary), "");
+    const std::vector<std::string> expected = {
+        "fsync " + temporary,
+        "renameNoReplace " + temporary + " " + dir.path + "/out.mp4",
+        "fsync " + dir.path,
+    };
+    EXPECT_EQ(fs.log, expected);
+}
+
+TEST_F(Placement, AFileThatCannotBeSyncedIsAFailedWrite) {
+    fs.fsyncError = EIO;
+    const std::string message = commitFile("out.mp4", false);
+    EXPECT_NE(message.find("out.mp4: cannot be written: Input/output error"), std::string::npos) << message;
+    EXPECT_TRUE(entries(dir.path).empty()) << "an unsynced file may be cut: it goes like any failed write";
+    fs.fsyncError = EINVAL;  // a filesystem that cannot sync at all
+    EXPECT_EQ(commitFile("out.mp4", false), "");
+}
+
+TEST_F(Placement, APngSequenceGoesIntoPlaceAsAWhole) {
+    EXPECT_EQ(commitFrames(3, false), "");
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"01.png", "02.png", "03.png"}));
+    EXPECT_EQ(readAll(dir.path + "/03.png"), "frame 3");
+    // One sync of the whole filesystem before the moves, the directory after.
+    ASSERT_GE(fs.log.size(), 5u);
+    EXPECT_EQ(fs.log.front().rfind("syncfs " + dir.path + "/.glimmerdot-", 0), 0u) << fs.log.front();
+    EXPECT_EQ(fs.log.back(), "fsync " + dir.path);
+}
+
+TEST_F(Placement, APngSequenceThatCannotGoWhollyIntoPlaceIsKeptWhole) {
+    struct Case {
+        const char* name;
+        int failMove;          // the n-th move fails
+        int renameError;
+        const char* appears;   // a file made during the render
+        const char* subject;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a name past the range checked up front", 0, 0, "05.png", "/05.png", "appeared during the render"},
+        {"the third move fails", 3, 0, nullptr, "/03.png", "cannot be put in place: Input/output error"},
+        {"no NOREPLACE, the third link fails", 3, EINVAL, nullptr, "/03.png", "cannot be put in place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs = FakeFileSystem{};
+        fs.failMove = c.failMove;
+        fs.renameError = c.renameError;
+        // The track's length said 3 frames, the render gave 5.
+        const std::string message = commitFrames(
+            5, false,
+            [&] {
+                if (c.appears != nullptr) {
+                    write(dir.path + "/" + c.appears, "someone else's");
+                }
+            },
+            3);
+        EXPECT_NE(message.find(std::string(c.subject) + ": " + c.reason), std::string::npos) << message;
+        const std::string kept = hidden();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NE(message.find("nothing was put in place, the 5 finished frames are kept in " + kept),
+                  std::string::npos)
+            << message;
+        std::set<std::string> left = entries(dir.path);
+        left.erase(kept.substr(dir.path.size() + 1));
+        EXPECT_EQ(left, c.appears != nullptr ? std::set<std::string>{c.appears} : std::set<std::string>{});
+        EXPECT_EQ(entries(kept).size(), 5u);
+        EXPECT_EQ(readAll(kept + "/02.png"), "frame 2");
+        std::system(("rm -rf '" + dir.path + "'/* '" + dir.path + "'/.??*").c_str());
+    }
+}
+
+TEST_F(Placement, AReplacingPngSequenceCutShortSaysWhatIsWhere) {
+    fs.failMove = 3;
+    const std::string message = commitFrames(5, true);
+    const std::string kept = hidden();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(message.find("frames 1 to 2 are in place (" + dir.path + "/01.png to " + dir.path +
+                           "/02.png), the other 3 are kept in " + kept),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(readAll(dir.path + "/02.png"), "frame 2");
+    EXPECT_EQ(entries(kept), (std::set<std::string>{"03.png", "04.png", "05.png"}));
 }
 
 }  // namespace

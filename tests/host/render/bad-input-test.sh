@@ -6,7 +6,8 @@
 # Every row must end with a non-zero exit status (1, or 128 + the signal
 # for an interrupt), exactly one line on standard error that names the
 # file and the reason, nothing at the output path (no temporary file in
-# its directory either), and an existing output byte for byte unchanged.
+# its directory either), and the files already there (an output, an
+# input with its links) byte for byte unchanged.
 # Prints "N passed, N failed, N skipped" and exits non-zero on any failure.
 set -uo pipefail
 
@@ -40,15 +41,29 @@ ffmpeg -v error -f lavfi -i "testsrc=size=64x48:rate=10:duration=1" -c:v libx264
 : >empty.mp3
 mkdir folder.mp3 out
 echo "not a directory" >plain
-# The existing output: content that a render could never write.
-printf 'keep me\n' >out/existing.mp4
-existing_sum="$(cksum <out/existing.mp4)"
+# The existing output: content that a render could never write. An input
+# in the output's folder, with a symbolic and a hard link to it.
+mkdir pristine
+printf 'keep me\n' >pristine/existing.mp4
+ffmpeg -v error "${tone[@]}" -c:a aac pristine/song.mp4
+kept=(existing.mp4 song.mp4 soft.mp4 hard.mp4)
+# Lays them out anew (after a row that changed them, so that the next
+# row starts as the first did).
+lay_kept() {
+  rm -f out/existing.mp4 out/song.mp4 out/soft.mp4 out/hard.mp4
+  cp pristine/existing.mp4 pristine/song.mp4 out/
+  ln -s song.mp4 out/soft.mp4
+  ln out/song.mp4 out/hard.mp4
+}
+lay_kept
+declare -A kept_sum
+for name in "${kept[@]}"; do kept_sum[$name]="$(cksum <"out/$name")"; done
 
 # The table. Columns, split at "|":
 #   name | how to run | exit status | part of the message | output | arguments
 # How to run: "plain"; "limit" under ulimit -f; "readonly" and "full" in
 # a private mount namespace with a read-only or a 64 KB tmpfs at out/;
-# "INT" and "TERM" send that signal once the render is under way.
+# "INT", "TERM" and "HUP" send that signal once the render is under way.
 rows=(
   "missing file|plain|1|missing.mp3: no such file|out/a.mp4|missing.mp3 -o out/a.mp4"
   "directory|plain|1|folder.mp3: is a directory|out/a.mp4|folder.mp3 -o out/a.mp4"
@@ -72,6 +87,14 @@ rows=(
   "full disk|full|1|out/a.mp4: cannot be written: no space left on device|out/a.mp4|--demo -o out/a.mp4 --size 640x360"
   "SIGINT mid-render|INT|130|out/a.mp4: interrupted|out/a.mp4|--demo -o out/a.mp4 --size 320x180"
   "SIGTERM mid-render|TERM|143|out/a.mp4: interrupted|out/a.mp4|--demo -o out/a.mp4 --size 320x180"
+  "SIGHUP mid-render|HUP|129|out/a.mp4: interrupted|out/a.mp4|--demo -o out/a.mp4 --size 320x180"
+  "SIGHUP mid-render of PNGs|HUP|129|out/%04d.png: interrupted|out/%04d.png|--demo -o out/%04d.png --size 320x180"
+  "-y onto the input|plain|1|out/song.mp4: is the input file|out/song.mp4|out/song.mp4 -o out/song.mp4 -y"
+  "-y onto a symbolic link to the input|plain|1|out/soft.mp4: is the input file|out/soft.mp4|out/song.mp4 -o out/soft.mp4 -y"
+  "-y onto a hard link to the input|plain|1|out/hard.mp4: is the input file|out/hard.mp4|out/song.mp4 -o out/hard.mp4 -y"
+  "-y onto the input named by a link|plain|1|out/song.mp4: is the input file|out/song.mp4|out/soft.mp4 -o out/song.mp4 -y"
+  "the input without -y|plain|1|out/song.mp4: is the input file|out/song.mp4|out/song.mp4 -o out/song.mp4"
+  "PNG pattern with space padding|plain|1|out/%5d.png: '%5d' is no frame number|out/%5d.png|tone.wav -o out/%5d.png"
 )
 
 # A private mount namespace, where one can be had, for the mounted rows:
@@ -109,13 +132,15 @@ run_row() { # run_row HOW ARGS...
       ls -A out >listing.txt' "$options" "$glimmerdot" render "$@"
     return
     ;;
-  INT | TERM)
+  INT | TERM | HUP)
     "$glimmerdot" render "$@" --quiet 2>message.txt >/dev/null &
     local pid=$! name
     name="$(basename "$output")"
-    # Under way once its temporary file is there.
+    # Under way once its temporary file, or a PNG in its temporary
+    # folder, is there.
     for _ in $(seq 200); do
       compgen -G "$output_dir/.$name.*" >/dev/null && break
+      compgen -G "$output_dir/.glimmerdot-*/*" >/dev/null && break
       sleep 0.05
     done
     sleep 0.3
@@ -144,16 +169,21 @@ for row in "${rows[@]}"; do
   message="$(head -n 1 message.txt 2>/dev/null)"
   if [[ "$message" == "glimmerdot: "*"$part"* ]]; then pass; else fail "message '$message' lacks '$part'"; fi
 
-  name="$(basename "$output")"
-  if [[ "$name" == existing.mp4 ]]; then
-    if [[ "$(cksum <out/existing.mp4)" == "$existing_sum" ]]; then pass; else fail "the existing output changed"; fi
-    left="$(grep -vx existing.mp4 listing.txt)"
-  else
-    left="$(grep -x -e "$name" -e "\.$name\..*" listing.txt)"
+  changed=()
+  for name in "${kept[@]}"; do
+    [[ "$(cksum <"out/$name" 2>/dev/null)" == "${kept_sum[$name]}" ]] || changed+=("$name")
+  done
+  [[ -L out/soft.mp4 ]] || changed+=("soft.mp4 (no longer a link)")
+  if ((${#changed[@]} == 0)); then pass; else
+    fail "changed: ${changed[*]}"
+    lay_kept
   fi
+  # Anything else in out/ was left by the row.
+  left="$(grep -vx -e existing.mp4 -e song.mp4 -e soft.mp4 -e hard.mp4 listing.txt)"
   if [[ -z "$left" ]]; then pass; else fail "left behind: $(echo "$left" | tr '\n' ' ')"; fi
   # Whatever a failing row left must not count against the next one.
-  find out -mindepth 1 -maxdepth 1 ! -name existing.mp4 -exec rm -rf {} +
+  find out -mindepth 1 -maxdepth 1 ! -name existing.mp4 ! -name song.mp4 ! -name soft.mp4 ! -name hard.mp4 \
+    -exec rm -rf {} +
 done
 
 row_name=summary
