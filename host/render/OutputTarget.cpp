@@ -367,7 +367,7 @@ void OutputFiles::commitSequence(int64_t frames) {
             keep(to, "is a directory; nothing was put in place, " + kept);
         }
         if (!overwrite_ && exists(to)) {
-            keep(to, "appeared during the render; nothing was put in place (use -y to replace), " + kept);
+            keep(to, "appeared during the render (use -y to replace); nothing was put in place, " + kept);
         }
     }
     if (const int error = syncPath(calls_, temporary_, true); error != 0) {

@@ -6,7 +6,8 @@
 # Each case renders a few seconds of the demo song (or of files made here
 # with ffmpeg) at small sizes and checks codec, size, pixel format, frame
 # count = duration x fps, and an audio stream whose duration matches.
-# Prints "N passed, N failed" and exits non-zero on any failure.
+# Prints "N passed, N failed" and exits non-zero on any failure, or 77
+# when what a case needs is not there (a FUSE mount, a terminal).
 set -uo pipefail
 
 case_name="$1"
@@ -35,6 +36,19 @@ near() { # near DESCRIPTION ACTUAL EXPECTED TOLERANCE
 }
 
 render() { "$glimmerdot" render "$@"; }
+skip_case() {
+  echo "SKIP [$case_name]: $*"
+  exit 77
+}
+# Waits (up to 10 s) until a render is under way: its temporary file, or
+# a PNG in its temporary folder, is in DIRECTORY.
+wait_under_way() { # wait_under_way DIRECTORY
+  for _ in $(seq 200); do
+    compgen -G "$1/.*.mp4.*" >/dev/null && return
+    compgen -G "$1/.glimmerdot-*/*" >/dev/null && return
+    sleep 0.05
+  done
+}
 
 # One field of the first stream of a kind: probe FILE v|a FIELD
 probe() {
@@ -233,7 +247,17 @@ errors)
   expect_error "--preset warp: must be one of" out.mp4 tone.wav -o out.mp4 --preset warp
   expect_error "tone.wav: the start, 5.00 s, lies after the end" out.mp4 tone.wav -o out.mp4 --start 5
   expect_error "give an INPUT file or --demo" out.mp4 -o out.mp4
+  expect_error "%5d.png: '%5d' is no frame number a PNG pattern takes: use %d, or %0Nd" '%5d.png' \
+    tone.wav -o '%5d.png'
   chmod 755 locked
+  # Output names up to the 255-byte limit: the temporary name beside them
+  # is shortened to fit.
+  for length in 250 254 255; do
+    name="$(printf 'n%.0s' $(seq $((length - 4)))).mkv"
+    render tone.wav -o "$name" --duration 0.2 "${small[@]}"
+    check "a $length-byte output name" "$? $(ls -A | grep -c "^n*\.mkv\$")" "0 1"
+    rm -f "$name"
+  done
   # An odd size is fine for PNG pictures.
   mkdir frames
   render tone.wav -o 'frames/%03d.png' --size 161x91 --duration 0.1 --quiet
@@ -244,35 +268,124 @@ errors)
   ;;
 
 interrupt)
-  for signal in INT TERM; do
+  declare -A expected=([INT]=130 [TERM]=143 [HUP]=129)
+  for signal in INT TERM HUP; do
     rm -rf out.mp4 frames
     "$glimmerdot" render --demo -o out.mp4 --size 320x180 --quiet 2>message.txt &
     pid=$!
-    # Wait for the render to be under way: its temporary file appears.
-    for _ in $(seq 100); do
-      ls -A | grep -q '^\.out\.mp4\.' && break
-      sleep 0.05
-    done
+    wait_under_way .
     sleep 0.3
     kill -"$signal" "$pid"
     wait "$pid"
     status=$?
-    declare -A expected=([INT]=130 [TERM]=143)
     check "exit status after SIG$signal" "$status" "${expected[$signal]}"
     check "nothing left after SIG$signal" "$(ls -A | grep -v message.txt | wc -l)" 0
     check "one line after SIG$signal" "$(wc -l <message.txt)" 1
   done
-  mkdir frames
-  "$glimmerdot" render --demo -o 'frames/%04d.png' --size 640x360 --quiet 2>/dev/null &
-  pid=$!
-  for _ in $(seq 100); do
-    [[ -n "$(ls -A frames/.glimmerdot-*/ 2>/dev/null)" ]] && break
-    sleep 0.05
+  for signal in INT HUP; do
+    rm -rf frames
+    mkdir frames
+    "$glimmerdot" render --demo -o 'frames/%04d.png' --size 640x360 --quiet 2>/dev/null &
+    pid=$!
+    wait_under_way frames
+    kill -"$signal" "$pid"
+    wait "$pid"
+    check "exit status of a PNG sequence after SIG$signal" "$?" "${expected[$signal]}"
+    check "no PNG left after SIG$signal" "$(ls -A frames | wc -l)" 0
   done
-  kill -INT "$pid"
+  # Under nohup (SIGHUP ignored) a render carries on when the terminal goes.
+  (
+    trap '' HUP
+    exec "$glimmerdot" render --demo -o nohup.mp4 --duration 4 --size 160x90 --quiet
+  ) &
+  pid=$!
+  wait_under_way .
+  kill -HUP "$pid"
   wait "$pid"
-  check "exit status of a PNG sequence after SIGINT" "$?" 130
-  check "no PNG left after SIGINT" "$(ls -A frames | wc -l)" 0
+  check "exit status after an ignored SIGHUP" "$?" 0
+  check "frames after an ignored SIGHUP" "$(count_frames nohup.mp4)" 120
+  rm -f nohup.mp4
+  # A Y4M stream into a pipe that nobody reads: the writer blocks, and
+  # SIGINT must still end the render (fd 3 holds the reading end open).
+  mkfifo stalled
+  exec 3<>stalled
+  "$glimmerdot" render --demo -o - --size 160x90 --quiet 2>message.txt >stalled &
+  pid=$!
+  sleep 1
+  kill -INT "$pid"
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "a render blocked on a stalled pipe runs on 5 s after SIGINT"
+    kill -INT "$pid"  # the second one ends it at once
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && fail "a second SIGINT does not end it either" && kill -KILL "$pid"
+  fi
+  wait "$pid"
+  check "exit status on a stalled pipe after SIGINT" "$?" 130
+  timeout 1 cat <&3 >stream.y4m
+  exec 3<&-
+  # "N whole frames" of 160x90: each "FRAME\n" and 21600 bytes of planes.
+  message="$(cat message.txt)"
+  sent="$(stat -c %s stream.y4m)"
+  if python3 - "$message" "$sent" <<'CHECK'; then pass; else fail "'$message' for $sent bytes of stream"; fi
+import re, sys
+found = re.fullmatch(r"glimmerdot: standard output: interrupted after (\d+) whole frames \(([\d.]+) s\) "
+                     r"of the Y4M stream; it may end with part of the next", sys.argv[1])
+header = len(open("stream.y4m", "rb").readline())
+frames = (int(sys.argv[2]) - header) // 21606
+sys.exit(0 if found and int(found.group(1)) == frames and frames > 0 else 1)
+CHECK
+  ;;
+
+placement)
+  # A FUSE bind mount refuses renameat2's RENAME_NOREPLACE with EINVAL, as
+  # NFS, 9p and VirtualBox shared folders do: the render goes into place
+  # all the same (through link and unlink), a PNG sequence too.
+  command -v bindfs >/dev/null || skip_case "no bindfs"
+  private=(unshare --mount)
+  "${private[@]}" true 2>/dev/null || private=(unshare --mount --map-root-user)
+  "${private[@]}" true 2>/dev/null || skip_case "no private mount namespace"
+  mkdir real mnt real/frames
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  "${private[@]}" sh -c 'bindfs --no-allow-other real mnt || exit 77
+    "$0" render --demo -o mnt/out.mp4 --duration 1 --size 160x90 --quiet 2>message.txt
+    echo $? >status-file.txt
+    "$0" render --demo -o "mnt/frames/%03d.png" --duration 0.5 --size 160x90 --quiet 2>>message.txt
+    echo $? >status-png.txt
+    umount mnt' "$glimmerdot"
+  [[ $? == 77 ]] && skip_case "bindfs cannot mount here"
+  check "exit status into the FUSE mount" "$(cat status-file.txt)" 0
+  check "messages" "$(cat message.txt)" ""
+  check_video real/out.mp4 h264 160 90 yuv420p 30
+  check "exit status of PNGs into the FUSE mount" "$(cat status-png.txt)" 0
+  check "PNGs in place" "$(ls -A real/frames | tr '\n' ' ')" "001.png 002.png 003.png 004.png 005.png 006.png 007.png \
+008.png 009.png 010.png 011.png 012.png 013.png 014.png 015.png "
+  check "nothing else left" "$(ls -A real | tr '\n' ' ')" "frames out.mp4 "
+  ;;
+
+terminal)
+  # On a terminal the progress bar's line ends before any message. Here
+  # the output's name appears during the render: the error stands on a
+  # line of its own, and the finished video is kept and named.
+  command -v script >/dev/null || skip_case "no script(1) for a terminal"
+  script -qfec "'$glimmerdot' render --demo -o late.mp4 --size 640x360" typescript.txt </dev/null >/dev/null &
+  pid=$!
+  wait_under_way .
+  sleep 0.3
+  printf 'someone else\n' >late.mp4
+  wait "$pid"
+  check "exit status" "$?" 1
+  text="$(tr -d '\r' <typescript.txt)"
+  if [[ "$text" == *" left"* ]]; then pass; else fail "no progress bar was drawn: '$text'"; fi
+  line="$(grep '^glimmerdot: ' <<<"$text")"
+  kept="$(ls -A | grep '^\.late\.mp4\.')"
+  check "the message on a line of its own" "$line" \
+    "glimmerdot: late.mp4: appeared during the render; not replaced (use -y); the finished render is kept as ./$kept"
+  check "the other file untouched" "$(cat late.mp4)" "someone else"
+  check "the kept render is whole" "$(count_frames "$kept")" 900
   ;;
 
 shared-info)
