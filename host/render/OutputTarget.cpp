@@ -101,7 +101,7 @@ int renameNoReplace(const char* from, const char* to) {
 }
 
 // Errors that say a filesystem does not offer a call at all.
-bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTTY; }
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // Moves without replacing unless `replace`; returns 0 or the errno of the
 // failure, EEXIST when the target appeared meanwhile. Where the
@@ -129,7 +129,10 @@ int moveInto(const PlacementCalls& calls, const std::string& from, const std::st
 // the filesystem it lies on); returns 0 or the errno. A filesystem that
 // cannot sync at all is taken at its word.
 int syncPath(const PlacementCalls& calls, const std::string& path, bool wholeFileSystem) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 && errno == EACCES) {  // a umask that leaves the file write-only
+        descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
     if (descriptor < 0) {
         return errno;
     }
