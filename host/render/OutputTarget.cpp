@@ -142,6 +142,12 @@ int syncPath(const PlacementCalls& calls, const std::string& path, bool wholeFil
     return unsupported(error) ? 0 : error;
 }
 
+// A sync that failed may have lost data of the file (or, for a whole
+// filesystem, of any file on it): the render is kept, with a warning.
+std::string unsyncedText(int error) {
+    return std::string("cannot be synced to the disk (") + std::strerror(error) + "); nothing was put in place, ";
+}
+
 std::string failureText(int error) {
     if (error == EEXIST) {
         return "appeared during the render; not replaced (use -y)";
@@ -345,7 +351,7 @@ void OutputFiles::commit(int64_t frames) {
     // The data reaches the disk before the name does, so that after a
     // power loss the name never points to an empty or cut file.
     if (const int error = syncPath(calls_, temporary_, false); error != 0) {
-        throw HostError(target_, std::string("cannot be written: ") + std::strerror(error));
+        keep(target_, unsyncedText(error) + "the finished render, perhaps incomplete, is kept as " + temporary_);
     }
     if (const int error = moveInto(calls_, temporary_, target_, overwrite_); error != 0) {
         keep(target_, failureText(error) + "; the finished render is kept as " + temporary_);
@@ -373,8 +379,11 @@ void OutputFiles::commitSequence(int64_t frames) {
             keep(to, "appeared during the render (use -y to replace); nothing was put in place, " + kept);
         }
     }
+    // One sync of the filesystem rather than one per frame, each of which
+    // would wait for the disk.
     if (const int error = syncPath(calls_, temporary_, true); error != 0) {
-        throw HostError(target_, std::string("cannot be written: ") + std::strerror(error));
+        keep(target_, unsyncedText(error) + "the " + std::to_string(frames) +
+                          " finished frames, perhaps incomplete, are kept in " + temporary_);
     }
     for (int64_t i = 1; i <= frames; ++i) {
         const std::string name = patternFileName(pattern, i);

@@ -69,9 +69,8 @@ public:
 
     // Syncs the finished output and moves it into place, a PNG sequence
     // as a whole; frames is the number of PNG files written. Throws
-    // HostError: when the data could not be synced the render is lost
-    // like any failed write, otherwise what was not put in place is kept
-    // and the error says where.
+    // HostError when that fails; whatever was not put in place is then
+    // kept, and the error says where.
     void commit(int64_t frames);
     // Removes whatever temporary files exist now. Safe to call from the
     // interrupt path more than once.

@@ -408,13 +408,19 @@ TEST_F(Placement, TheFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
     EXPECT_EQ(fs.log, expected);
 }
 
-TEST_F(Placement, AFileThatCannotBeSyncedIsAFailedWrite) {
+// A failed sync may mean lost data: the name is not given to the file,
+// which is kept with a warning.
+TEST_F(Placement, AFileThatCannotBeSyncedIsKeptUnderItsTemporaryName) {
     fs.fsyncError = EIO;
-    const std::string message = commitFile("out.mp4", false);
-    EXPECT_NE(message.find("out.mp4: cannot be written: Input/output error"), std::string::npos) << message;
-    EXPECT_TRUE(entries(dir.path).empty()) << "an unsynced file may be cut: it goes like any failed write";
+    std::string temporary;
+    const std::string message = commitFile("out.mp4", false, &temporary);
+    EXPECT_EQ(message, dir.path + "/out.mp4: cannot be synced to the disk (Input/output error); nothing was put in "
+                                  "place, the finished render, perhaps incomplete, is kept as " + temporary);
+    EXPECT_EQ(entries(dir.path), std::set<std::string>{temporary.substr(dir.path.size() + 1)});
+    unlink(temporary.c_str());
     fs.fsyncError = EINVAL;  // a filesystem that cannot sync at all
     EXPECT_EQ(commitFile("out.mp4", false), "");
+    EXPECT_EQ(entries(dir.path), std::set<std::string>{"out.mp4"});
 }
 
 TEST_F(Placement, APngSequenceGoesIntoPlaceAsAWhole) {
