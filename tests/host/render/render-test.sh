@@ -311,7 +311,15 @@ interrupt)
   exec 3<>stalled
   "$glimmerdot" render --demo -o - --size 160x90 --quiet 2>message.txt >stalled &
   pid=$!
-  sleep 1
+  # Stalled once the pipe is nearly full (FIONREAD: what waits in it).
+  for _ in $(seq 100); do
+    python3 -c 'import array, fcntl, sys, termios
+n = array.array("i", [0])
+fcntl.ioctl(3, termios.FIONREAD, n)
+sys.exit(0 if n[0] > 40000 else 1)' && break
+    sleep 0.1
+  done
+  sleep 0.2
   kill -INT "$pid"
   for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
@@ -325,7 +333,7 @@ interrupt)
   fi
   wait "$pid"
   check "exit status on a stalled pipe after SIGINT" "$?" 130
-  timeout 1 cat <&3 >stream.y4m
+  timeout 0.5 cat <&3 >stream.y4m
   exec 3<&-
   # "N whole frames" of 160x90: each "FRAME\n" and 21600 bytes of planes.
   message="$(cat message.txt)"
@@ -371,7 +379,7 @@ terminal)
   # the output's name appears during the render: the error stands on a
   # line of its own, and the finished video is kept and named.
   command -v script >/dev/null || skip_case "no script(1) for a terminal"
-  script -qfec "'$glimmerdot' render --demo -o late.mp4 --size 640x360" typescript.txt </dev/null >/dev/null &
+  script -qfec "'$glimmerdot' render --demo -o late.mp4 --size 640x360 --duration 12" typescript.txt </dev/null >/dev/null &
   pid=$!
   wait_under_way .
   sleep 0.3
@@ -385,7 +393,7 @@ terminal)
   check "the message on a line of its own" "$line" \
     "glimmerdot: late.mp4: appeared during the render; not replaced (use -y); the finished render is kept as ./$kept"
   check "the other file untouched" "$(cat late.mp4)" "someone else"
-  check "the kept render is whole" "$(count_frames "$kept")" 900
+  check "the kept render is whole" "$(count_frames "$kept")" 360
   ;;
 
 shared-info)
