@@ -16,19 +16,12 @@
 #include <thread>
 
 #include "host/media/Interrupt.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace glimmerdot::host {
 namespace {
 
-// A fresh directory for each test, removed with its files.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char pattern[] = "/tmp/glimmerdot-interrupt-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
+using Scratch = ScratchDirectory;
 
 void touch(const std::string& path) { close(open(path.c_str(), O_CREAT | O_WRONLY, 0644)); }
 

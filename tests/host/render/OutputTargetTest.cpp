@@ -18,6 +18,7 @@
 
 #include "host/media/AudioSource.h"
 #include "host/render/OutputTarget.h"
+#include "tests/support/ScratchDirectory.h"
 
 namespace glimmerdot::host {
 namespace {
@@ -43,15 +44,7 @@ void touch(const std::string& path) {
     }
 }
 
-// A fresh directory for each test, removed with its files.
-struct Scratch {
-    std::string path;
-    Scratch() {
-        char pattern[] = "/tmp/glimmerdot-output-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
+using Scratch = ScratchDirectory;
 
 TEST(OutputTarget, KindFollowsTheName) {
     struct Case {
