@@ -103,26 +103,34 @@ int renameNoReplace(const char* from, const char* to) {
 // Errors that say a filesystem does not offer a call at all.
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-// Moves without replacing unless `replace`; returns 0 or the errno of the
-// failure, EEXIST when the target appeared meanwhile. Where the
-// filesystem refuses RENAME_NOREPLACE (NFS, 9p, VirtualBox shared folders
-// and many FUSE filesystems answer EINVAL), link and unlink do the same:
-// link refuses to replace too, and the name appears complete at once.
-int moveInto(const PlacementCalls& calls, const std::string& from, const std::string& to, bool replace) {
+// Why a move failed: the errno, EEXIST when the target appeared
+// meanwhile; noSafeMove when the filesystem offers neither way of moving
+// without replacing.
+struct MoveFailure {
+    int error = 0;
+    bool noSafeMove = false;
+};
+
+// Moves without replacing unless `replace`. Where the filesystem refuses
+// RENAME_NOREPLACE (NFS, 9p, VirtualBox shared folders and many FUSE
+// filesystems answer EINVAL), link and unlink do the same: link refuses
+// to replace too, and the name appears complete at once.
+MoveFailure moveInto(const PlacementCalls& calls, const std::string& from, const std::string& to, bool replace) {
     if (replace) {
-        return calls.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        return {calls.rename(from.c_str(), to.c_str()) == 0 ? 0 : errno};
     }
     if (calls.renameNoReplace(from.c_str(), to.c_str()) == 0) {
-        return 0;
+        return {};
     }
     if (const int error = errno; !unsupported(error)) {
-        return error;
+        return {error};
     }
     if (calls.link(from.c_str(), to.c_str()) != 0) {
-        return errno;
+        const int error = errno;
+        return {error, error != EEXIST};
     }
     ::unlink(from.c_str());
-    return 0;
+    return {};
 }
 
 // Syncs what `path` names (a file, or with `wholeFileSystem` everything of
@@ -148,11 +156,14 @@ std::string unsyncedText(int error) {
     return std::string("cannot be synced to the disk (") + std::strerror(error) + "); nothing was put in place, ";
 }
 
-std::string failureText(int error) {
-    if (error == EEXIST) {
+std::string failureText(const MoveFailure& failure) {
+    if (failure.error == EEXIST) {
         return "appeared during the render; not replaced (use -y)";
     }
-    return std::string("cannot be put in place: ") + std::strerror(error);
+    return std::string("cannot be put in place: ") + std::strerror(failure.error) +
+           (failure.noSafeMove ? " (this filesystem can neither rename without replacing nor make hard links; "
+                                 "with -y the render is renamed into place unchecked)"
+                               : "");
 }
 
 // The longest name a directory takes.
@@ -353,8 +364,8 @@ void OutputFiles::commit(int64_t frames) {
     if (const int error = syncPath(calls_, temporary_, false); error != 0) {
         keep(target_, unsyncedText(error) + "the finished render, perhaps incomplete, is kept as " + temporary_);
     }
-    if (const int error = moveInto(calls_, temporary_, target_, overwrite_); error != 0) {
-        keep(target_, failureText(error) + "; the finished render is kept as " + temporary_);
+    if (const MoveFailure failure = moveInto(calls_, temporary_, target_, overwrite_); failure.error != 0) {
+        keep(target_, failureText(failure) + "; the finished render is kept as " + temporary_);
     }
     temporary_.clear();
     clearInterruptLeftover();
@@ -388,8 +399,8 @@ void OutputFiles::commitSequence(int64_t frames) {
     for (int64_t i = 1; i <= frames; ++i) {
         const std::string name = patternFileName(pattern, i);
         const std::string to = directory + "/" + name;
-        const int error = moveInto(calls_, temporary_ + "/" + name, to, overwrite_);
-        if (error == 0) {
+        const MoveFailure failure = moveInto(calls_, temporary_ + "/" + name, to, overwrite_);
+        if (failure.error == 0) {
             continue;
         }
         int64_t placed = i - 1;
@@ -403,9 +414,9 @@ void OutputFiles::commitSequence(int64_t frames) {
             }
         }
         if (placed == 0) {
-            keep(to, failureText(error) + "; nothing was put in place, " + kept);
+            keep(to, failureText(failure) + "; nothing was put in place, " + kept);
         }
-        keep(to, failureText(error) + "; frames 1 to " + std::to_string(placed) + " are in place (" +
+        keep(to, failureText(failure) + "; frames 1 to " + std::to_string(placed) + " are in place (" +
                      patternFileName(target_, 1) + " to " + patternFileName(target_, placed) + "), the other " +
                      std::to_string(frames - placed) + " are kept in " + temporary_);
     }

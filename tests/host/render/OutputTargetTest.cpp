@@ -355,7 +355,9 @@ TEST_F(Placement, AFinishedRenderThatCannotBePlacedIsKept) {
         const char* reason;
     };
     const Case cases[] = {
-        {"no NOREPLACE, no hard links", EINVAL, EPERM, 0, false, false, "cannot be put in place"},
+        {"no NOREPLACE, no hard links", EINVAL, EPERM, 0, false, false,
+         "cannot be put in place: Operation not permitted (this filesystem can neither rename without replacing "
+         "nor make hard links; with -y the render is renamed into place unchecked)"},
         {"the name appeared meanwhile", 0, 0, 0, false, true, "appeared during the render"},
         {"the name appeared, link fallback", EINVAL, 0, 0, false, true, "appeared during the render"},
         {"-y and the rename fails", 0, 0, EIO, true, false, "cannot be put in place: Input/output error"},
