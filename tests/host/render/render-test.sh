@@ -359,11 +359,11 @@ placement)
   mkdir real mnt real/frames
   # shellcheck disable=SC2016 # expanded by the inner shell
   "${private[@]}" sh -c 'bindfs --no-allow-other real mnt || exit 77
+    trap "umount mnt" EXIT
     "$0" render --demo -o mnt/out.mp4 --duration 1 --size 160x90 --quiet 2>message.txt
     echo $? >status-file.txt
     "$0" render --demo -o "mnt/frames/%03d.png" --duration 0.5 --size 160x90 --quiet 2>>message.txt
-    echo $? >status-png.txt
-    umount mnt' "$glimmerdot"
+    echo $? >status-png.txt' "$glimmerdot"
   [[ $? == 77 ]] && skip_case "bindfs cannot mount here"
   check "exit status into the FUSE mount" "$(cat status-file.txt)" 0
   check "messages" "$(cat message.txt)" ""
