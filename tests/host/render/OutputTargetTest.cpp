@@ -274,7 +274,7 @@ std::string readAll(const std::string& path) {
     return text;
 }
 
-void write(const std::string& path, const std::string& text) {
+void writeFile(const std::string& path, const std::string& text) {
     if (std::FILE* f = std::fopen(path.c_str(), "w")) {
         std::fputs(text.c_str(), f);
         std::fclose(f);
@@ -295,7 +295,7 @@ struct Placement : testing::Test {
         if (temporary != nullptr) {
             *temporary = path;
         }
-        write(path, "the video");
+        writeFile(path, "the video");
         try {
             files.commit(1);
         } catch (const HostError& e) {
@@ -313,7 +313,7 @@ struct Placement : testing::Test {
                           fakeCalls);
         const std::string temporary = files.muxerPath().substr(5, files.muxerPath().rfind('/') - 5);
         for (int i = 1; i <= frames; ++i) {
-            write(temporary + "/" + patternFileName("%02d.png", i), "frame " + std::to_string(i));
+            writeFile(temporary + "/" + patternFileName("%02d.png", i), "frame " + std::to_string(i));
         }
         if (meanwhile) {
             meanwhile();
@@ -374,9 +374,9 @@ TEST_F(Placement, AFinishedRenderThatCannotBePlacedIsKept) {
         {
             OutputFiles files(target, OutputKind::Mp4, c.overwrite, 1, fakeCalls);
             temporary = files.muxerPath().substr(5);
-            write(temporary, "the video");
+            writeFile(temporary, "the video");
             if (c.targetAppears) {  // after the check up front
-                write(target, "someone else's");
+                writeFile(target, "someone else's");
             }
             try {
                 files.commit(1);
@@ -452,7 +452,7 @@ TEST_F(Placement, APngSequenceThatCannotGoWhollyIntoPlaceIsKeptWhole) {
             5, false,
             [&] {
                 if (c.appears != nullptr) {
-                    write(dir.path + "/" + c.appears, "someone else's");
+                    writeFile(dir.path + "/" + c.appears, "someone else's");
                 }
             },
             3);
