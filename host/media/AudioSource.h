@@ -2,6 +2,7 @@
 // song, always as 44.1 kHz stereo 16-bit samples.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,14 @@ struct HostError : std::runtime_error {
     std::string subject;
     HostError(std::string subjectName, const std::string& reason)
         : std::runtime_error(reason), subject(std::move(subjectName)) {}
+};
+
+// How a seek ended.
+enum class SeekResult {
+    Reached,      // the next read starts with the sample asked for
+    PastEnd,      // the track ends before it; position() is its end, -1 when unknown
+    Interrupted,  // the interrupt flag rose on the way
+    Unsupported,  // the source cannot go there; nothing moved
 };
 
 struct TrackTags {
@@ -40,6 +49,21 @@ public:
     // `samples`; returns false once the track has ended and nothing was
     // appended. Throws HostError on a damaged stream.
     virtual bool read(std::vector<int16_t>& samples, int64_t wanted) = 0;
+
+    // True when lengthSamples() is a guess (from the bit rate) that the
+    // track may well overrun or fall short of.
+    virtual bool lengthIsEstimate() const { return false; }
+    // The sample the next read starts with; -1 when the source does not
+    // keep count.
+    virtual int64_t position() const { return -1; }
+    // Moves so that the next read starts with sample `sample` of the
+    // track exactly; watches *interrupted (when given) on the way.
+    virtual SeekResult seek(int64_t /*sample*/, const std::atomic<bool>* /*interrupted*/) {
+        return SeekResult::Unsupported;
+    }
+    // What was found wrong with the input so far (the damage and where it
+    // lies), for one warning line; empty while nothing was.
+    virtual std::string damage() const { return {}; }
 };
 
 }  // namespace glimmerdot::host

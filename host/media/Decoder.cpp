@@ -1,21 +1,34 @@
 // The FFmpeg decoder behind FileDecoder.
 //
-// Damage is judged by the share of packets the decoder rejects: a few bad
-// packets in a long file are the normal state of music found in the wild
-// and are skipped, as every player does; a stream where more than one
-// packet in fifty fails is reported as corrupt. A container that states
-// its length exactly (not estimated from the bit rate) and ends early is
-// reported as truncated.
+// Damage does not stop decoding: packets the decoder rejects are skipped,
+// a stream that cannot be read further ends there, and a container that
+// states its length exactly (not estimated from the bit rate) and ends
+// early is cut short. Each is noted with where it lies, in the stream's
+// own time, so that the warning points at the damage rather than at the
+// total decoded; strict decoding throws at the first of them instead.
+//
+// Seeking. Output sample 0 is the first sample of the first frame decoded
+// from the start; its time stamp is the origin. A jump (the demuxer's
+// seek, or reading packets without decoding them) lands somewhat before
+// the sample asked for; the first frame's time stamp then says which
+// input sample it holds. Decoding starts again at an input sample that
+// falls on a whole output sample (a multiple of rate / gcd(rate, 44100)),
+// so that a fresh resampler computes what a decode from the start does,
+// and what lies before the sample asked for is dropped. Jumps start a
+// second before it, enough for the decoder's state (overlap, bit
+// reservoir, pre-roll) to be that of a decode from the start.
 #include "host/media/Decoder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -39,6 +52,35 @@ constexpr double truncationSlackSeconds = 0.25;
 // header stating a gigahertz would take gigabytes and minutes.
 constexpr int maxInputRate = 768000;
 
+// How far before the sample asked for a jump lands.
+constexpr int64_t prerollSamples = sampleRate;
+// A sample this close ahead is reached by decoding on.
+constexpr int64_t decodeOnSamples = 4 * sampleRate;
+// A stream of which this many packets in a row fail, before any decoded,
+// holds no audio to speak of.
+constexpr int64_t hopelessPackets = 200;
+
+// Formats whose seek lands where their time stamps say, sample for sample.
+bool seeksExactly(const char* format) {
+    for (const char* name : {"wav", "w64", "aiff", "flac", "ogg", "mov,mp4,m4a,3gp,3g2,mj2"}) {
+        if (std::strcmp(format, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Formats whose packets, read in order, carry time stamps counted in
+// samples: a skip can read them without decoding.
+bool countsPackets(const char* format) {
+    for (const char* name : {"mp3", "aac"}) {
+        if (std::strcmp(format, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string tagValue(const AVDictionary* a, const AVDictionary* b, const char* key) {
     for (const AVDictionary* d : {a, b}) {
         if (const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0); e != nullptr && e->value[0] != 0) {
@@ -50,8 +92,10 @@ std::string tagValue(const AVDictionary* a, const AVDictionary* b, const char* k
 
 // The WAV demuxer trims a data chunk that runs past the end of the file
 // to what is there, so a cut-off download would decode without a word;
-// the chunk's stated size tells. Reads the RIFF chunks of the first 64 KiB.
-bool waveDataMissing(const std::string& path, int64_t fileSize) {
+// the chunk's stated size tells. Reads the RIFF chunks of the first 64 KiB;
+// true when the data chunk runs past the end, with where it starts and
+// the size it states.
+bool waveDataMissing(const std::string& path, int64_t fileSize, int64_t& dataStart, int64_t& statedSize) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return false;
@@ -70,7 +114,9 @@ bool waveDataMissing(const std::string& path, int64_t fileSize) {
         const uint32_t size = word(at + 4);
         if (std::memcmp(head + at, "data", 4) == 0) {
             // 0 and all ones mark a stream written without knowing its length.
-            return size != 0 && size != 0xFFFFFFFFu && int64_t(at + 8) + int64_t(size) > fileSize;
+            dataStart = int64_t(at + 8);
+            statedSize = int64_t(size);
+            return size != 0 && size != 0xFFFFFFFFu && dataStart + statedSize > fileSize;
         }
         at += 8 + size_t(size) + (size & 1);
     }
@@ -80,6 +126,12 @@ bool waveDataMissing(const std::string& path, int64_t fileSize) {
 std::string seconds(int64_t samples) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", double(samples) / sampleRate);
+    return text;
+}
+
+std::string secondsAt(int64_t samples, int rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", double(samples) / rate);
     return text;
 }
 
@@ -103,6 +155,7 @@ std::string ffmpegReason(int error) {
     return reason;
 }
 
+
 struct FileDecoder::Streams {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -110,12 +163,14 @@ struct FileDecoder::Streams {
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     int stream = -1;
+    AVRational timeBase{1, sampleRate};
     // What the resampler was set up for.
     int inRate = 0;
     int inFormat = -1;
     AVChannelLayout inLayout{};
     bool mono = false;
     std::vector<int16_t> converted;
+    std::vector<const uint8_t*> planes;
 
     ~Streams() {
         swr_free(&resampler);
@@ -127,44 +182,69 @@ struct FileDecoder::Streams {
     }
 };
 
-FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::make_unique<Streams>()) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        throw HostError(path, errno == ENOENT ? "no such file" : std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw HostError(path, "is a directory, not an audio file");
-    }
-    if (::access(path.c_str(), R_OK) != 0) {
-        throw HostError(path, "cannot be read: permission denied");
-    }
-    if (info.st_size == 0) {
-        throw HostError(path, "is empty");
+FileDecoder::FileDecoder(const std::string& path, bool strict)
+    : path_(path), name_(path == "-" ? "standard input" : path), strict_(strict), streams_(std::make_unique<Streams>()) {
+    const bool standardInput = path == "-";
+    bool regular = false;
+    int64_t fileSize = -1;
+    if (standardInput) {
+        if (::isatty(STDIN_FILENO) != 0) {
+            throw HostError(name_, "is a terminal; pipe the audio into it");
+        }
+    } else {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            throw HostError(name_, errno == ENOENT ? "no such file" : std::strerror(errno));
+        }
+        if (S_ISDIR(info.st_mode)) {
+            throw HostError(name_, "is a directory, not an audio file");
+        }
+        if (::access(path.c_str(), R_OK) != 0) {
+            throw HostError(name_, "cannot be read: permission denied");
+        }
+        // Pipes, FIFOs and devices have no size to judge by.
+        regular = S_ISREG(info.st_mode);
+        if (regular && info.st_size == 0) {
+            throw HostError(name_, "is empty");
+        }
+        fileSize = regular ? int64_t(info.st_size) : -1;
     }
 
     Streams& s = *streams_;
     if (s.packet == nullptr || s.frame == nullptr) {
-        throw HostError(path, "out of memory");
+        throw HostError(name_, "out of memory");
     }
-    int error = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+    // A local name is a file whatever it looks like ("AC-DC:Live.flac",
+    // "pipe:x.flac"), and neither it nor a playlist inside it may reach
+    // any other of FFmpeg's protocols.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", standardInput ? "pipe" : "file", 0);
+    const std::string url = standardInput ? std::string("pipe:0") : "file:" + path;
+    int error = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (error < 0) {
+        if (!regular && error == AVERROR_EOF) {
+            throw HostError(name_, "is empty");
+        }
         // Missing and unreadable files were caught above; anything else
         // the demuxers refuse (their codes vary) is not a file they know.
-        throw HostError(path, error == AVERROR(ENOMEM) ? ffmpegReason(error) : "not a media file FFmpeg can read");
+        throw HostError(name_, error == AVERROR(ENOMEM) ? ffmpegReason(error) : "not a media file FFmpeg can read");
     }
+    seekable_ = regular && s.format->pb != nullptr && (s.format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
     error = avformat_find_stream_info(s.format, nullptr);
     if (error < 0) {
-        throw HostError(path, "cannot read the streams: " + ffmpegReason(error));
+        throw HostError(name_, "cannot read the streams: " + ffmpegReason(error));
     }
     const AVCodec* codec = nullptr;
     s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (s.stream == AVERROR_STREAM_NOT_FOUND) {
-        throw HostError(path, "has no audio stream");
+        throw HostError(name_, "has no audio stream");
     }
     if (s.stream < 0 || codec == nullptr) {
-        throw HostError(path, "has no audio stream FFmpeg can decode");
+        throw HostError(name_, "has no audio stream FFmpeg can decode");
     }
     AVStream* stream = s.format->streams[s.stream];
+    s.timeBase = stream->time_base;
     for (unsigned i = 0; i < s.format->nb_streams; ++i) {
         if (int(i) != s.stream) {
             s.format->streams[i]->discard = AVDISCARD_ALL;  // skip video and the rest
@@ -172,22 +252,37 @@ FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::m
     }
     s.codec = avcodec_alloc_context3(codec);
     if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, stream->codecpar) < 0) {
-        throw HostError(path, "cannot set up the audio decoder");
+        throw HostError(name_, "cannot set up the audio decoder");
     }
+    s.codec->pkt_timebase = stream->time_base;
     error = avcodec_open2(s.codec, codec, nullptr);
     if (error < 0) {
-        throw HostError(path, "cannot open the " + std::string(codec->name) + " decoder: " + ffmpegReason(error));
+        throw HostError(name_, "cannot open the " + std::string(codec->name) + " decoder: " + ffmpegReason(error));
     }
     if (s.codec->sample_rate <= 0 || s.codec->ch_layout.nb_channels <= 0) {
-        throw HostError(path, "has an audio stream without sample rate or channels");
+        throw HostError(name_, "has an audio stream without sample rate or channels");
     }
     if (s.codec->sample_rate > maxInputRate) {
-        throw HostError(path, "has an audio stream at " + std::to_string(s.codec->sample_rate) +
-                                  " Hz; rates above 768000 Hz are not converted");
+        throw HostError(name_, "has an audio stream at " + std::to_string(s.codec->sample_rate) +
+                                   " Hz; rates above 768000 Hz are not converted");
     }
 
-    if (std::strcmp(s.format->iformat->name, "wav") == 0 && waveDataMissing(path, info.st_size)) {
-        throw HostError(path, "truncated: the file is shorter than its WAV header says");
+    int64_t dataStart = 0;
+    int64_t statedSize = 0;
+    if (regular && std::strcmp(s.format->iformat->name, "wav") == 0 &&
+        waveDataMissing(path, fileSize, dataStart, statedSize)) {
+        // What is there plays, as in other players.
+        const int align = stream->codecpar->block_align;
+        const int rate = stream->codecpar->sample_rate;
+        std::string text = "truncated: the file is shorter than its WAV header says";
+        if (align > 0 && rate > 0) {
+            text = "truncated: the file ends at " + secondsAt((fileSize - dataStart) / align, rate) +
+                   ", its WAV header says " + secondsAt(statedSize / align, rate);
+        }
+        if (strict_) {
+            throw HostError(name_, text);
+        }
+        waveShortfall_ = text;
     }
 
     tags_.artist = tagValue(s.format->metadata, stream->metadata, "artist");
@@ -211,6 +306,14 @@ FileDecoder::FileDecoder(const std::string& path) : path_(path), streams_(std::m
 FileDecoder::~FileDecoder() = default;
 
 std::string FileDecoder::formatName() const { return streams_->format->iformat->name; }
+
+int64_t FileDecoder::packetTimeToSamples(int64_t ts) const {
+    return av_rescale_q(ts - originTs_, streams_->timeBase, AVRational{1, sampleRate});
+}
+
+int64_t FileDecoder::samplesToStreamTime(int64_t samples) const {
+    return originTs_ + av_rescale_q(samples, AVRational{1, sampleRate}, streams_->timeBase);
+}
 
 void FileDecoder::configureResampler() {
     Streams& s = *streams_;
@@ -240,88 +343,179 @@ void FileDecoder::configureResampler() {
                                           AVSampleFormat(s.inFormat), s.inRate, 0, nullptr);
     av_channel_layout_uninit(&out);
     if (error < 0 || swr_init(s.resampler) < 0) {
-        throw HostError(path_, "cannot convert its audio to 44.1 kHz stereo");
+        throw HostError(name_, "cannot convert its audio to 44.1 kHz stereo");
     }
 }
 
-void FileDecoder::appendFrame(std::vector<int16_t>& samples) {
+// After a jump: where the frame lies, from its time stamp. Returns the
+// first input sample of the frame to keep, or -1 when the whole frame lies
+// before the point decoding starts again.
+int FileDecoder::place() {
     Streams& s = *streams_;
-    const bool flushing = s.frame == nullptr || s.frame->nb_samples == 0;
+    const AVFrame* f = s.frame;
+    int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    if (ts == AV_NOPTS_VALUE) {
+        if (!fromStart_) {
+            overshot_ = true;  // cannot tell where it is; the caller starts over from the start
+            return -1;
+        }
+        ts = originTs_;
+    }
+    const int rate = f->sample_rate;
+    const int64_t inPosition = av_rescale_q(ts - originTs_, s.timeBase, AVRational{1, rate});
+    const int64_t common = std::gcd(int64_t(rate), int64_t(sampleRate));
+    const int64_t unit = rate / common;  // input samples per whole number of output samples
+    int64_t restart = std::max<int64_t>(inPosition, 0);
+    restart = (restart + unit - 1) / unit * unit;
+    const int64_t skip = restart - inPosition;
+    if (skip >= f->nb_samples) {
+        return -1;
+    }
+    const int64_t outStart = restart / unit * (sampleRate / common);
+    locating_ = false;
+    if (outStart > locateTarget_) {
+        overshot_ = true;
+        return -1;
+    }
+    pending_.clear();
+    position_ = outStart;
+    return int(skip);
+}
+
+void FileDecoder::appendFrame() {
+    Streams& s = *streams_;
+    const bool flushing = s.frame->nb_samples == 0;
+    int offset = 0;
     if (!flushing) {
         if (s.frame->sample_rate <= 0 || s.frame->sample_rate > maxInputRate || s.frame->format < 0) {
-            ++damagedPackets_;
+            noteDamagedPacket(AVERROR_INVALIDDATA);
             return;
         }
+        if (!firstFrameSeen_) {
+            firstFrameSeen_ = true;
+            const int64_t ts =
+                s.frame->best_effort_timestamp != AV_NOPTS_VALUE ? s.frame->best_effort_timestamp : s.frame->pts;
+            if (ts != AV_NOPTS_VALUE) {
+                originTs_ = ts;
+            }
+        }
+        if (locating_) {
+            offset = place();
+            if (offset < 0) {
+                return;
+            }
+        }
         configureResampler();
+    } else if (locating_) {
+        return;
     }
     if (s.resampler == nullptr) {
         return;
     }
-    const int inCount = flushing ? 0 : s.frame->nb_samples;
+    const int inCount = flushing ? 0 : s.frame->nb_samples - offset;
     const int room = swr_get_out_samples(s.resampler, inCount) + 16;
     if (room <= 0) {
         return;
     }
+    const uint8_t* const* in = nullptr;
+    if (!flushing) {
+        const AVSampleFormat format = AVSampleFormat(s.frame->format);
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        const int count = planar ? s.frame->ch_layout.nb_channels : 1;
+        const int step = av_get_bytes_per_sample(format) * (planar ? 1 : s.frame->ch_layout.nb_channels);
+        s.planes.resize(size_t(std::max(count, 1)));
+        for (int p = 0; p < count; ++p) {
+            s.planes[size_t(p)] = s.frame->extended_data[p] + ptrdiff_t(offset) * step;
+        }
+        in = s.planes.data();
+    }
     const int outChannels = s.mono ? 1 : 2;
     s.converted.resize(size_t(room) * size_t(outChannels));
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.converted.data())};
-    const int made = swr_convert(s.resampler, out, room,
-                                 flushing ? nullptr : const_cast<const uint8_t**>(s.frame->extended_data), inCount);
+    const int made = swr_convert(s.resampler, out, room, const_cast<const uint8_t**>(in), inCount);
     if (made <= 0) {
         return;
     }
     if (s.mono) {
         for (int i = 0; i < made; ++i) {
-            samples.push_back(s.converted[size_t(i)]);
-            samples.push_back(s.converted[size_t(i)]);
+            pending_.push_back(s.converted[size_t(i)]);
+            pending_.push_back(s.converted[size_t(i)]);
         }
     } else {
-        samples.insert(samples.end(), s.converted.begin(), s.converted.begin() + ptrdiff_t(made) * 2);
+        pending_.insert(pending_.end(), s.converted.begin(), s.converted.begin() + ptrdiff_t(made) * 2);
     }
     decodedSamples_ += made;
 }
 
-void FileDecoder::checkDamage(bool atEnd) const {
-    const bool tooMany = atEnd ? (damagedPackets_ >= 3 && damagedPackets_ * 50 > packets_)
-                               : (damagedPackets_ >= 50 && damagedPackets_ * 20 > packets_);
-    if (tooMany) {
-        throw HostError(path_, "corrupt audio stream: " + std::to_string(damagedPackets_) + " of " +
-                                   std::to_string(packets_) + " packets are damaged");
+void FileDecoder::noteDamagedPacket(int error) {
+    if (prerolling_) {
+        return;  // a decoder just after a jump may miss what came before
+    }
+    ++damagedPackets_;
+    const int64_t decodedEnd = position_ + int64_t(pending_.size() / channels);
+    const int64_t at = lastPacketTs_ != INT64_MIN && originTs_ != INT64_MIN
+                           ? std::max<int64_t>(packetTimeToSamples(lastPacketTs_), 0)
+                           : decodedEnd;
+    if (firstDamageSample_ < 0) {
+        firstDamageSample_ = at;
+    }
+    if (strict_) {
+        throw HostError(name_, "damaged audio stream: the packet at " + seconds(at) + " cannot be decoded (" +
+                                   ffmpegReason(error) + ")");
+    }
+    if (decodedSamples_ == 0 && damagedPackets_ >= hopelessPackets) {
+        throw HostError(name_, "corrupt audio stream: none of its first " + std::to_string(damagedPackets_) +
+                                   " packets can be decoded");
     }
 }
 
-// One step of decoding: a decoded frame, a packet sent, or the end.
-bool FileDecoder::pull(std::vector<int16_t>& samples) {
+void FileDecoder::endOfStream() {
+    ended_ = true;
+    if (decodedSamples_ == 0) {
+        throw HostError(name_, "contains no audio samples");
+    }
+    if (!truncation_.empty() || !lengthTrusted_ || lengthSamples_ <= 0 || locating_) {
+        return;
+    }
+    // Where the stream ends: its last packet's end when time stamps say,
+    // so that packets skipped as damaged do not count as missing.
+    int64_t end = position_ + int64_t(pending_.size() / channels);
+    if (streamEndTs_ != INT64_MIN && originTs_ != INT64_MIN) {
+        end = std::max(end, packetTimeToSamples(streamEndTs_));
+    }
+    const double missing = double(lengthSamples_ - end);
+    if (missing > std::max(truncationSlackSeconds * sampleRate, 0.01 * double(lengthSamples_))) {
+        const std::string text =
+            "damaged or truncated: the audio stops at " + seconds(end) + " of " + seconds(lengthSamples_);
+        if (strict_) {
+            throw HostError(name_, text);
+        }
+        truncation_ = text;
+    }
+}
+
+// One step of decoding: a decoded frame, a packet read, or the end.
+bool FileDecoder::pull() {
     Streams& s = *streams_;
     const int received = avcodec_receive_frame(s.codec, s.frame);
     if (received == 0) {
-        appendFrame(samples);
+        appendFrame();
         av_frame_unref(s.frame);
         return true;
     }
     if (received == AVERROR_EOF) {
         // Whatever the resampler still holds, then the checks of the end.
         av_frame_unref(s.frame);
-        appendFrame(samples);
-        checkDamage(true);
-        if (decodedSamples_ == 0) {
-            throw HostError(path_, "contains no audio samples");
-        }
-        if (lengthTrusted_ && lengthSamples_ > 0 &&
-            double(lengthSamples_ - decodedSamples_) > std::max(truncationSlackSeconds * sampleRate, 0.01 * double(lengthSamples_))) {
-            throw HostError(path_, "damaged or truncated: the audio stops at " + seconds(decodedSamples_) + " of " +
-                                       seconds(lengthSamples_));
-        }
-        ended_ = true;
+        appendFrame();
+        endOfStream();
         return false;
     }
     if (received != AVERROR(EAGAIN)) {
-        ++damagedPackets_;
-        checkDamage(false);
+        noteDamagedPacket(received);
         return true;
     }
     if (inputEnded_) {
-        ended_ = true;  // a decoder that neither drains nor ends
+        endOfStream();  // a decoder that neither drains nor ends
         return false;
     }
     const int read = av_read_frame(s.format, s.packet);
@@ -331,17 +525,33 @@ bool FileDecoder::pull(std::vector<int16_t>& samples) {
         return true;
     }
     if (read < 0) {
-        if (read == AVERROR_INVALIDDATA || read == AVERROR(EIO)) {
-            throw HostError(path_, "corrupt or truncated stream: " + ffmpegReason(read));
+        const int64_t here = position_ + int64_t(pending_.size() / channels);
+        const std::string text = "corrupt or truncated stream: it cannot be read past " + seconds(here) + " (" +
+                                 ffmpegReason(read) + ")";
+        if (strict_ || (read != AVERROR_INVALIDDATA && read != AVERROR(EIO))) {
+            throw HostError(name_, strict_ ? text : "read error: " + ffmpegReason(read));
         }
-        throw HostError(path_, "read error: " + ffmpegReason(read));
+        readFailure_ = text;
+        inputEnded_ = true;
+        avcodec_send_packet(s.codec, nullptr);
+        return true;
     }
     if (s.packet->stream_index == s.stream) {
+        const int64_t ts = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
+        if (ts != AV_NOPTS_VALUE) {
+            const int64_t end = ts + std::max<int64_t>(s.packet->duration, 0);
+            if (skipPacketsBefore_ != INT64_MIN && end < skipPacketsBefore_) {
+                av_packet_unref(s.packet);
+                return true;  // skipped without decoding
+            }
+            lastPacketTs_ = ts;
+            streamEndTs_ = std::max(streamEndTs_, end);
+        }
+        skipPacketsBefore_ = INT64_MIN;
         ++packets_;
         const int sent = avcodec_send_packet(s.codec, s.packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
-            ++damagedPackets_;
-            checkDamage(false);
+            noteDamagedPacket(sent);
         }
     }
     av_packet_unref(s.packet);
@@ -349,14 +559,172 @@ bool FileDecoder::pull(std::vector<int16_t>& samples) {
 }
 
 bool FileDecoder::read(std::vector<int16_t>& samples, int64_t wanted) {
-    const size_t start = samples.size();
-    const size_t goal = start + size_t(std::max<int64_t>(wanted, 1)) * channels;
-    while (!ended_ && samples.size() < goal) {
-        if (!pull(samples)) {
+    const size_t goal = size_t(std::max<int64_t>(wanted, 1)) * channels;
+    while (!ended_ && pending_.size() < goal) {
+        if (!pull()) {
             break;
         }
     }
-    return samples.size() > start || !ended_;
+    const int64_t count = int64_t(pending_.size() / channels);
+    samples.insert(samples.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    position_ += count;
+    return count > 0 || !ended_;
+}
+
+void FileDecoder::resetDecoding() {
+    Streams& s = *streams_;
+    avcodec_flush_buffers(s.codec);
+    swr_free(&s.resampler);
+    pending_.clear();
+    inputEnded_ = false;
+    ended_ = false;
+    overshot_ = false;
+    fromStart_ = false;
+    skipPacketsBefore_ = INT64_MIN;
+    lastPacketTs_ = INT64_MIN;
+    streamEndTs_ = INT64_MIN;
+}
+
+// The demuxer's seek to output sample `from` (at most the target), with
+// the timeline placed again by the first frame.
+bool FileDecoder::jump(int64_t target, int64_t from) {
+    Streams& s = *streams_;
+    from = std::clamp<int64_t>(from, 0, target);
+    resetDecoding();
+    if (av_seek_frame(s.format, s.stream, samplesToStreamTime(from), AVSEEK_FLAG_BACKWARD) < 0) {
+        return false;
+    }
+    avcodec_flush_buffers(s.codec);
+    fromStart_ = from == 0;
+    locating_ = true;
+    prerolling_ = true;
+    locateTarget_ = target;
+    return true;
+}
+
+// Reads on without decoding up to output sample `from`.
+void FileDecoder::skipPackets(int64_t target, int64_t from) {
+    resetDecoding();
+    skipPacketsBefore_ = samplesToStreamTime(std::clamp<int64_t>(from, 0, target));
+    locating_ = true;
+    prerolling_ = true;
+    locateTarget_ = target;
+}
+
+// Decodes on until sample `target` is the next one.
+SeekResult FileDecoder::settle(int64_t target, const std::atomic<bool>* interrupted) {
+    for (;;) {
+        if (interrupted != nullptr && interrupted->load()) {
+            return SeekResult::Interrupted;
+        }
+        if (overshot_) {
+            return SeekResult::Unsupported;
+        }
+        if (!locating_) {
+            const int64_t have = int64_t(pending_.size() / channels);
+            if (position_ + have > target) {
+                const int64_t drop = std::max<int64_t>(target - position_, 0);
+                pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(drop * channels));
+                position_ += drop;
+                prerolling_ = false;
+                return SeekResult::Reached;
+            }
+            position_ += have;
+            pending_.clear();
+        }
+        if (ended_ || !pull()) {
+            if (locating_) {
+                // Nothing decoded since the jump: the end is the last packet's.
+                position_ = streamEndTs_ != INT64_MIN ? std::max<int64_t>(packetTimeToSamples(streamEndTs_), 0) : -1;
+            } else {
+                position_ += int64_t(pending_.size() / channels);
+                pending_.clear();
+            }
+            locating_ = false;
+            prerolling_ = false;
+            return SeekResult::PastEnd;
+        }
+    }
+}
+
+SeekResult FileDecoder::seek(int64_t target, const std::atomic<bool>* interrupted) {
+    if (target < 0) {
+        return SeekResult::Unsupported;
+    }
+    // The origin: the first frame from the start.
+    while (!firstFrameSeen_ && !ended_ && position_ == 0) {
+        if (interrupted != nullptr && interrupted->load()) {
+            return SeekResult::Interrupted;
+        }
+        pull();
+    }
+    const int64_t decodedEnd = position_ + int64_t(pending_.size() / channels);
+    if (target >= position_ && target <= decodedEnd) {
+        return settle(target, interrupted);  // already there, or the end
+    }
+    const char* format = streams_->format->iformat->name;
+    const bool placeable = originTs_ != INT64_MIN;
+    const bool forward = target > decodedEnd;
+    if (forward && (ended_ || target - decodedEnd < decodeOnSamples)) {
+        return settle(target, interrupted);
+    }
+    if (placeable && seekable_ && seeksExactly(format)) {
+        for (int64_t preroll = prerollSamples; target - preroll > 0; preroll *= 16) {
+            if (!jump(target, target - preroll)) {
+                break;
+            }
+            const SeekResult result = settle(target, interrupted);
+            if (overshot_) {
+                continue;  // landed after the target: from further back
+            }
+            if (result == SeekResult::PastEnd && position_ < 0 && lengthSamples_ > 0 && lengthSamples_ < target &&
+                jump(lengthSamples_, lengthSamples_ - prerollSamples)) {
+                // Past the end a seek finds nothing; the end is found from
+                // just before the length the header states.
+                settle(INT64_MAX, interrupted);
+                return SeekResult::PastEnd;
+            }
+            return result;
+        }
+    } else if (placeable && forward && countsPackets(format)) {
+        skipPackets(target, target - prerollSamples);
+        const SeekResult result = settle(target, interrupted);
+        if (!overshot_) {
+            return result;
+        }
+    } else if (forward) {
+        return settle(target, interrupted);
+    }
+    // From the very start again: back where the format has no exact seek,
+    // or after a seek that failed; what lies between is read again, without
+    // decoding where the format allows.
+    if (!seekable_ || !placeable || !jump(target, 0)) {
+        return SeekResult::Unsupported;
+    }
+    if (countsPackets(format) && target > prerollSamples) {
+        skipPacketsBefore_ = samplesToStreamTime(target - prerollSamples);
+        fromStart_ = false;
+    }
+    const SeekResult result = settle(target, interrupted);
+    return overshot_ ? SeekResult::Unsupported : result;
+}
+
+std::string FileDecoder::damage() const {
+    std::string text = waveShortfall_;
+    auto add = [&](const std::string& part) {
+        if (!part.empty()) {
+            text += (text.empty() ? "" : "; ") + part;
+        }
+    };
+    if (damagedPackets_ > 0) {
+        add("damaged audio at " + seconds(firstDamageSample_) + ": " +
+            (damagedPackets_ == 1 ? std::string("1 packet") : std::to_string(damagedPackets_) + " packets") +
+            " could not be decoded and " + (damagedPackets_ == 1 ? "was" : "were") + " skipped");
+    }
+    add(readFailure_);
+    add(truncation_);
+    return text;
 }
 
 }  // namespace glimmerdot::host

@@ -276,11 +276,30 @@ std::vector<int16_t> synthesiseDemoSong() {
 
 DemoSong::DemoSong() : synthesis_(std::async(std::launch::async, synthesiseDemoSong)) {}
 
-bool DemoSong::read(std::vector<int16_t>& samples, int64_t wanted) {
+void DemoSong::wait() {
     if (!ready_) {
         song_ = synthesis_.get();
         ready_ = true;
     }
+}
+
+SeekResult DemoSong::seek(int64_t sample, const std::atomic<bool>* /*interrupted*/) {
+    wait();
+    const int64_t length = int64_t(song_.size() / channels);
+    if (sample < 0) {
+        return SeekResult::Unsupported;
+    }
+    // A start at the very end leaves nothing to play: past the end too.
+    if (sample > 0 && sample >= length) {
+        cursor_ = song_.size();
+        return SeekResult::PastEnd;
+    }
+    cursor_ = size_t(sample) * channels;
+    return SeekResult::Reached;
+}
+
+bool DemoSong::read(std::vector<int16_t>& samples, int64_t wanted) {
+    wait();
     if (cursor_ >= song_.size()) {
         return false;
     }

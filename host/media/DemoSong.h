@@ -32,8 +32,12 @@ public:
     const TrackTags& tags() const override { return tags_; }
     int64_t lengthSamples() const override { return demoLengthSamples; }
     bool read(std::vector<int16_t>& samples, int64_t wanted) override;
+    int64_t position() const override { return int64_t(cursor_ / channels); }
+    SeekResult seek(int64_t sample, const std::atomic<bool>* interrupted) override;
 
 private:
+    void wait();
+
     std::string name_ = "demo";
     TrackTags tags_{"Glimmerdot", "Demo"};
     std::future<std::vector<int16_t>> synthesis_;

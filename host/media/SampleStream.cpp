@@ -14,23 +14,45 @@ constexpr int64_t readStep = sampleRate / 10;
 
 }  // namespace
 
-SampleStream::SampleStream(AudioSource& source, int64_t startSample) : source_(source) {
+SampleStream::SampleStream(AudioSource& source, int64_t startSample, const std::atomic<bool>* interrupted)
+    : source_(source) {
+    auto pastEnd = [&](int64_t end) {
+        char text[128];
+        if (end >= 0) {
+            std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track (%.2f s)",
+                          double(startSample) / sampleRate, double(end) / sampleRate);
+        } else {
+            std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track",
+                          double(startSample) / sampleRate);
+        }
+        return HostError(source_.name(), text);
+    };
+    if (startSample <= 0) {
+        return;
+    }
+    switch (source_.seek(startSample, interrupted)) {
+    case SeekResult::Reached: return;
+    case SeekResult::PastEnd: throw pastEnd(source_.position());
+    case SeekResult::Interrupted: interrupted_ = true; return;
+    case SeekResult::Unsupported: break;
+    }
+    // A source that cannot seek: decode and drop.
     int64_t skipped = 0;
     while (skipped < startSample) {
+        if (interrupted != nullptr && interrupted->load()) {
+            interrupted_ = true;
+            return;
+        }
         buffer_.clear();
         if (!source_.read(buffer_, std::min(readStep * 10, startSample - skipped))) {
-            char text[96];
-            std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track (%.2f s)",
-                          double(startSample) / sampleRate, double(skipped) / sampleRate);
-            throw HostError(source_.name(), text);
+            throw pastEnd(skipped);
         }
         const int64_t got = int64_t(buffer_.size() / channels);
         if (skipped + got > startSample) {
             // Keep what lies past the start.
             const int64_t keep = skipped + got - startSample;
             buffer_.erase(buffer_.begin(), buffer_.end() - ptrdiff_t(keep * channels));
-            skipped = startSample;
-            break;
+            return;
         }
         skipped += got;
         buffer_.clear();

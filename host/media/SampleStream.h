@@ -12,9 +12,13 @@ namespace glimmerdot::host {
 
 class SampleStream {
 public:
-    // Skips the track's first `startSample` samples; throws HostError when
-    // the track ends before them.
-    SampleStream(AudioSource& source, int64_t startSample);
+    // Skips the track's first `startSample` samples, by seeking where the
+    // source can; throws HostError when the track ends before them. Stops
+    // early when *interrupted (if given) rises: see interrupted().
+    SampleStream(AudioSource& source, int64_t startSample, const std::atomic<bool>* interrupted = nullptr);
+
+    // True when the skip to the start was cut short by the interrupt.
+    bool interrupted() const { return interrupted_; }
 
     // Decodes until samples [0, end) are there or the track has ended.
     void fill(int64_t end);
@@ -33,6 +37,7 @@ private:
     std::vector<int16_t> buffer_;  // interleaved, sample base_ first
     int64_t base_ = 0;
     bool ended_ = false;
+    bool interrupted_ = false;
 };
 
 }  // namespace glimmerdot::host

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         "or - for a Y4M stream on standard output.\n"
         "The settings options are the rows of the plug-in's options panel; --zoom-speed and\n"
         "--zoom act only with --visual-fx off.");
-    render->add_option("INPUT", options.input, "Audio file (or video file with sound) to visualize");
+    render->add_option("INPUT", options.input,
+                       "Audio file (or video file with sound) to visualize, or - for standard input");
     render->add_flag("--demo", options.demo, "Render the built-in demo song instead of a file");
     render->add_option("-o,--output", options.output, "Output file, PNG pattern, or - for Y4M on standard output")
         ->required();
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     render->add_option("--duration", options.duration, "Render this many seconds (default: to the end)");
     render->add_flag("-y,--overwrite", options.overwrite, "Replace an existing output");
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
+    render->add_flag("--strict", options.strict,
+                     "Refuse a damaged or cut-off input instead of rendering what decodes, with a warning");
     render->add_option("--crf", options.crf, "Video quality: lower is better (default 20 for H.264, 32 for VP9)");
     render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow")->capture_default_str();
     render->add_option("--machine-speed", machine, "Options panel: Machine Speed")

@@ -27,10 +27,10 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-std::string progressBar(int64_t done, int64_t total, double seconds, int width) {
+std::string progressBar(int64_t done, int64_t total, double seconds, int width, bool estimated) {
     const double fps = seconds > 0.0 ? double(done) / seconds : 0.0;
     char tail[64];
-    if (total <= 0) {
+    if (total <= 0 || (estimated && done >= total)) {
         std::snprintf(tail, sizeof tail, "%lld frames  %.1f fps", static_cast<long long>(done), fps);
         return tail;
     }
@@ -41,9 +41,9 @@ std::string progressBar(int64_t done, int64_t total, double seconds, int width) 
     bar.append(size_t(width - filled), '.');
     bar += ']';
     const double left = fps > 0.0 ? double(total - done) / fps : 0.0;
-    std::snprintf(tail, sizeof tail, "%3d%% ", int(fraction * 100.0));
+    std::snprintf(tail, sizeof tail, estimated ? "~%2d%% " : "%3d%% ", int(fraction * 100.0));
     std::string text = tail + bar;
-    std::snprintf(tail, sizeof tail, " %6.1f fps  %s left", fps, clock(left).c_str());
+    std::snprintf(tail, sizeof tail, " %6.1f fps  %s%s left", fps, estimated ? "about " : "", clock(left).c_str());
     return text + tail;
 }
 
@@ -79,7 +79,7 @@ void Progress::update(int64_t done) {
 void Progress::print(int64_t done, bool last) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (terminal_) {
-        std::fprintf(stream_, "\r%s", progressBar(done, total_, seconds, 30).c_str());
+        std::fprintf(stream_, "\r%s", progressBar(done, total_, seconds, 30, estimated_).c_str());
         barShown_ = true;
         if (last) {
             std::fputc('\n', stream_);
@@ -87,9 +87,10 @@ void Progress::print(int64_t done, bool last) {
         }
     } else if (!last) {
         const double fps = seconds > 0.0 ? double(done) / seconds : 0.0;
-        if (total_ > 0) {
-            std::fprintf(stream_, "glimmerdot: %lld of %lld frames (%d%%), %.1f fps\n", static_cast<long long>(done),
-                         static_cast<long long>(total_), int(100.0 * double(done) / double(total_)), fps);
+        if (total_ > 0 && !(estimated_ && done >= total_)) {
+            std::fprintf(stream_, "glimmerdot: %lld of %s%lld frames (%d%%), %.1f fps\n", static_cast<long long>(done),
+                         estimated_ ? "about " : "", static_cast<long long>(total_),
+                         int(100.0 * double(done) / double(total_)), fps);
         } else {
             std::fprintf(stream_, "glimmerdot: %lld frames, %.1f fps\n", static_cast<long long>(done), fps);
         }
@@ -103,6 +104,7 @@ void Progress::finish(int64_t done, const std::string& summary) {
     }
     if (terminal_) {
         total_ = done;
+        estimated_ = false;
         print(done, true);
     }
     std::fprintf(stream_, "glimmerdot: %s\n", summary.c_str());

@@ -20,7 +20,11 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    void setTotal(int64_t total) { total_ = total; }
+    // estimated: the total is a guess the render may overrun.
+    void setTotal(int64_t total, bool estimated = false) {
+        total_ = total;
+        estimated_ = estimated;
+    }
     // Called after every frame; prints only now and then.
     void update(int64_t done);
     // Ends the bar's line; prints the summary unless quiet.
@@ -38,13 +42,15 @@ private:
     bool quiet_;
     bool terminal_;
     int64_t total_;
+    bool estimated_ = false;
     bool barShown_ = false;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastPrint_;
 };
 
 // The text of one bar, e.g. " 42% [#########.............]  87.3 fps  0:12 left",
-// for `width` columns of bar.
-std::string progressBar(int64_t done, int64_t total, double seconds, int width);
+// for `width` columns of bar. An estimated total shows as "~42%" and
+// "about 0:12 left", and as no total at all once it is overrun.
+std::string progressBar(int64_t done, int64_t total, double seconds, int width, bool estimated = false);
 
 }  // namespace glimmerdot::host

@@ -4,8 +4,10 @@
 // the frame's audio, runs the plug-in straight into a buffer of the
 // encoder's pool and hands the buffer over. Which frames belong to the
 // video follows from the range's length L in samples: frame n is rendered
-// while n < round(L * F / 44100), so the video lasts a whole number of
-// frames and its audio track exactly round(frames * 44100 / F) samples.
+// while its first sample, round(n * 44100 / F), lies inside the range.
+// The audio track is the whole range, exactly L samples: the last frame's
+// share of it may be shorter than the others', and the picture lasts to
+// its end.
 #include "host/render/RenderCommand.h"
 
 #include <unistd.h>
@@ -39,6 +41,22 @@ constexpr int32_t maximumSide = 8192;
 std::string sizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 int64_t secondsToSamples(double seconds) { return int64_t(std::llround(seconds * sampleRate)); }
+
+// The number of frames of a range of `length` samples: those whose first
+// sample lies inside it.
+int64_t framesFor(int64_t length, int32_t fps) {
+    if (length <= 0) {
+        return -1;
+    }
+    int64_t n = length * fps / sampleRate;
+    while (frameStartSample(n, fps) < length) {
+        ++n;
+    }
+    while (n > 1 && frameStartSample(n - 1, fps) >= length) {
+        --n;
+    }
+    return n;
+}
 
 // First and second line of the shared block: the display string split as
 // the plug-in splits the query's, at the first " / ".
@@ -151,26 +169,26 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     if (o.demo) {
         source = std::make_unique<DemoSong>();
     } else {
-        source = std::make_unique<FileDecoder>(o.input);
+        source = std::make_unique<FileDecoder>(o.input, o.strict);
     }
+    // The length a header states may be a guess: a start after it is
+    // refused only once decoding finds the end before the start.
     const int64_t startSample = secondsToSamples(o.start);
     const int64_t trackLength = source->lengthSamples();
-    if (trackLength > 0 && startSample >= trackLength) {
-        char reason[96];
-        std::snprintf(reason, sizeof reason, "the start, %.2f s, lies after the end of the track (%.2f s)", o.start,
-                      double(trackLength) / sampleRate);
-        throw HostError(source->name(), reason);
-    }
     const int64_t wanted = o.duration > 0.0 ? std::max<int64_t>(secondsToSamples(o.duration), 1) : -1;
-    int64_t expected = trackLength > 0 ? trackLength - startSample : -1;
+    int64_t expected = trackLength > startSample ? trackLength - startSample : -1;
+    const bool estimated = expected > 0 && source->lengthIsEstimate() && (wanted < 0 || expected < wanted);
     if (wanted > 0) {
         expected = expected > 0 ? std::min(expected, wanted) : wanted;
     }
-    const int64_t expectedFrames =
-        expected > 0 ? std::max<int64_t>(1, (2 * expected * o.fps + sampleRate) / (2 * sampleRate)) : -1;
+    const int64_t expectedFrames = framesFor(expected, o.fps);
 
     OutputFiles files(o.output, kind, o.overwrite, expectedFrames);
-    SampleStream samples(*source, startSample);
+    SampleStream samples(*source, startSample, &interrupted);
+    if (samples.interrupted()) {
+        files.discard();
+        return 128 + interruptSignal();
+    }
 
     TrackDetails details;
     details.displayString = displayStringFor(source->tags().artist, source->tags().title, source->name());
@@ -232,6 +250,8 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
         return 128 + interruptSignal();
     }
     Progress progress(stderr, o.quiet, expectedFrames);
+    progress.setTotal(expectedFrames, estimated);
+    bool totalKnown = false;
     SpectrumAnalyser spectrum;
     AudioFrame frame{};
     const int64_t startMs = startSample * 1000 / sampleRate;
@@ -244,25 +264,37 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
             files.discard();
             return 128 + interruptSignal();
         }
-        // Frame n belongs to the video while the range reaches half-way
-        // into it: L >= (n + 1/2) * 44100 / F.
-        const int64_t halfway = ((2 * n + 1) * sampleRate + 2 * o.fps - 1) / (2 * o.fps);
+        // Frame n belongs to the video while its first sample lies inside
+        // the range.
         const int64_t first = frameStartSample(n, o.fps);
-        if (n > 0 && wanted > 0 && wanted < halfway) {
+        if (n > 0 && wanted > 0 && first >= wanted) {
             break;
         }
-        samples.fill(std::max(halfway, first + spectrumWindow));
-        if (n > 0 && samples.ended() && samples.decoded() < halfway) {
+        samples.fill(first + spectrumWindow);
+        if (samples.ended() && samples.decoded() <= first) {
+            if (n == 0) {
+                throw HostError(source->name(), "has no audio in the rendered range");
+            }
             break;
         }
-        if (n == 0 && samples.ended() && samples.decoded() == 0) {
-            throw HostError(source->name(), "has no audio in the rendered range");
+        // The frame's sound, up to the end of the range where it ends
+        // inside the frame.
+        const int64_t next = frameStartSample(n + 1, o.fps);
+        samples.fill(next);
+        int64_t end = wanted > 0 ? std::min(next, wanted) : next;
+        if (samples.ended()) {
+            end = std::min(end, samples.decoded());
+            if (!totalKnown) {
+                // The end is known now: the total is no longer a guess.
+                const int64_t length = wanted > 0 ? std::min(wanted, samples.decoded()) : samples.decoded();
+                progress.setTotal(framesFor(length, o.fps), false);
+                totalKnown = true;
+            }
         }
 
         fillAudioFrame(frame, n, o.fps, samples, spectrum);
-        const int64_t next = frameStartSample(n + 1, o.fps);
-        std::vector<int16_t> chunk(size_t(next - first) * channels);
-        samples.copy(first, next - first, chunk.data());
+        std::vector<int16_t> chunk(size_t(end - first) * channels);
+        samples.copy(first, end - first, chunk.data());
         const int32_t positionMs = int32_t(std::min<int64_t>(startMs + n * 1000 / o.fps, INT32_MAX));
         query.setPosition(positionMs);
         if (shared) {
@@ -278,6 +310,13 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
 
     encoder.finish();
     files.commit(n);
+    // A damaged input renders as far as it decodes; the user hears of it
+    // even with --quiet.
+    if (const std::string damage = source->damage(); !damage.empty()) {
+        progress.interrupt();
+        std::fprintf(stderr, "glimmerdot: warning: %s: %s; the video has what decodes\n", source->name().c_str(),
+                     damage.c_str());
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double videoSeconds = double(n) / o.fps;
     char summary[256];

@@ -11,7 +11,7 @@
 namespace glimmerdot::host {
 
 struct RenderOptions {
-    std::string input;  // empty with demo
+    std::string input;  // empty with demo; "-" for standard input
     bool demo = false;
     std::string output;
     int32_t width = 1280;
@@ -21,6 +21,7 @@ struct RenderOptions {
     double duration = -1.0;  // seconds; -1: to the end
     bool overwrite = false;
     bool quiet = false;
+    bool strict = false;  // refuse a damaged input instead of rendering what decodes
     int crf = -1;
     std::string preset = "veryfast";
     PanelSettings panel;
