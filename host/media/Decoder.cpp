@@ -157,6 +157,7 @@ std::string ffmpegReason(int error) {
 
 
 struct FileDecoder::Streams {
+    AVIOContext* input = nullptr;  // closed after the demuxer that reads it
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
@@ -176,6 +177,7 @@ struct FileDecoder::Streams {
         swr_free(&resampler);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        avio_closep(&input);
         av_packet_free(&packet);
         av_frame_free(&frame);
         av_channel_layout_uninit(&inLayout);
@@ -216,14 +218,28 @@ FileDecoder::FileDecoder(const std::string& path, bool strict)
     }
     // A local name is a file whatever it looks like ("AC-DC:Live.flac",
     // "pipe:x.flac"), and neither it nor a playlist inside it may reach
-    // any other of FFmpeg's protocols.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", standardInput ? "pipe" : "file", 0);
+    // any other of FFmpeg's protocols. The input is opened here, not by
+    // the demuxer, to tell an empty pipe from one holding something else.
+    const char* protocols = standardInput ? "pipe" : "file";
     const std::string url = standardInput ? std::string("pipe:0") : "file:" + path;
-    int error = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    int error = avio_open2(&s.input, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
     av_dict_free(&options);
     if (error < 0) {
-        if (!regular && error == AVERROR_EOF) {
+        throw HostError(name_, "cannot be opened: " + ffmpegReason(error));
+    }
+    s.format = avformat_alloc_context();
+    if (s.format == nullptr) {
+        throw HostError(name_, "out of memory");
+    }
+    s.format->pb = s.input;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    error = avformat_open_input(&s.format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        if (s.input->bytes_read == 0) {
             throw HostError(name_, "is empty");
         }
         // Missing and unreadable files were caught above; anything else
@@ -461,7 +477,8 @@ void FileDecoder::noteDamagedPacket(int error) {
     }
     if (strict_) {
         throw HostError(name_, "damaged audio stream: the packet at " + seconds(at) + " cannot be decoded (" +
-                                   ffmpegReason(error) + ")");
+                                   (error == AVERROR_INVALIDDATA ? std::string("invalid data") : ffmpegReason(error)) +
+                                   ")");
     }
     if (decodedSamples_ == 0 && damagedPackets_ >= hopelessPackets) {
         throw HostError(name_, "corrupt audio stream: none of its first " + std::to_string(damagedPackets_) +
@@ -540,12 +557,12 @@ bool FileDecoder::pull() {
         const int64_t ts = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
         if (ts != AV_NOPTS_VALUE) {
             const int64_t end = ts + std::max<int64_t>(s.packet->duration, 0);
+            streamEndTs_ = std::max(streamEndTs_, end);
             if (skipPacketsBefore_ != INT64_MIN && end < skipPacketsBefore_) {
                 av_packet_unref(s.packet);
                 return true;  // skipped without decoding
             }
             lastPacketTs_ = ts;
-            streamEndTs_ = std::max(streamEndTs_, end);
         }
         skipPacketsBefore_ = INT64_MIN;
         ++packets_;

@@ -26,5 +26,13 @@ TEST(Progress, BarWithPercentRateAndTimeLeft) {
     }
 }
 
+// A total estimated from a header's bit rate is shown as a guess, and not
+// at all once the render runs past it ("127%" would be a wrong figure).
+TEST(Progress, EstimatedTotal) {
+    EXPECT_EQ(progressBar(42, 100, 2.0, 10, true), "~42% [####......]   21.0 fps  about 0:03 left");
+    EXPECT_EQ(progressBar(100, 100, 5.0, 10, true), "100 frames  20.0 fps");
+    EXPECT_EQ(progressBar(2027, 1590, 10.0, 10, true), "2027 frames  202.7 fps");
+}
+
 }  // namespace
 }  // namespace glimmerdot::host

@@ -35,6 +35,7 @@ tone=(-f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3")
 ffmpeg -v error "${tone[@]}" -c:a libmp3lame tone.mp3
 ffmpeg -v error "${tone[@]}" -c:a pcm_s16le tone.wav
 head -c "$(($(stat -c %s tone.mp3) / 3))" tone.mp3 >cut.mp3
+head -c 100000 tone.wav >cut.wav
 head -c 20000 /dev/urandom >noise.bin
 printf 'Artist - Title\nThis is a text file, not music.\n' >notes.txt
 ffmpeg -v error -f lavfi -i "testsrc=size=64x48:rate=10:duration=1" -c:v libx264 silent.mp4
@@ -68,7 +69,8 @@ rows=(
   "missing file|plain|1|missing.mp3: no such file|out/a.mp4|missing.mp3 -o out/a.mp4"
   "directory|plain|1|folder.mp3: is a directory|out/a.mp4|folder.mp3 -o out/a.mp4"
   "empty file|plain|1|empty.mp3: is empty|out/a.mp4|empty.mp3 -o out/a.mp4"
-  "truncated mp3|plain|1|cut.mp3: damaged or truncated|out/a.mp4|cut.mp3 -o out/a.mp4"
+  "truncated mp3, --strict|plain|1|cut.mp3: damaged or truncated: the audio stops at 1.0 s of 3.0 s|out/a.mp4|cut.mp3 -o out/a.mp4 --strict"
+  "truncated wav, --strict|plain|1|cut.wav: truncated: the file ends at 1.1 s, its WAV header says 3.0 s|out/a.mp4|cut.wav -o out/a.mp4 --strict"
   "random bytes|plain|1|noise.bin: not a media file|out/a.mp4|noise.bin -o out/a.mp4"
   "text file|plain|1|notes.txt: not a media file|out/a.mp4|notes.txt -o out/a.mp4"
   "video without audio|plain|1|silent.mp4: has no audio stream|out/a.mp4|silent.mp4 -o out/a.mp4"

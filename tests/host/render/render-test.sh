@@ -228,8 +228,8 @@ errors)
   expect_error "empty.wav: is empty" out.mp4 empty.wav -o out.mp4
   expect_error "adir: is a directory" out.mp4 adir -o out.mp4
   expect_error "silent-video.mp4: has no audio stream" out.mp4 silent-video.mp4 -o out.mp4
-  expect_error "cut.wav: truncated" out.mp4 cut.wav -o out.mp4
-  expect_error "cut.flac: damaged or truncated" out.mp4 cut.flac -o out.mp4
+  expect_error "cut.wav: truncated" out.mp4 cut.wav -o out.mp4 --strict
+  expect_error "cut.flac: damaged" out.mp4 cut.flac -o out.mp4 --strict
   expect_error "out.avi: unknown output type" out.avi tone.wav -o out.avi
   expect_error "out.png: a PNG sequence needs" out.png tone.wav -o out.png
   expect_error "nowhere/out.mp4: the directory nowhere does not exist" nowhere/out.mp4 tone.wav -o nowhere/out.mp4
@@ -394,6 +394,172 @@ terminal)
     "glimmerdot: late.mp4: appeared during the render; not replaced (use -y); the finished render is kept as ./$kept"
   check "the other file untouched" "$(cat late.mp4)" "someone else"
   check "the kept render is whole" "$(count_frames "$kept")" 360
+  ;;
+
+damaged)
+  # A damaged or cut-off input renders as far as it decodes, with one
+  # warning that says where the damage lies (not how much was decoded);
+  # the video keeps what decodes.
+  tone() { ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$1" "${@:2}"; }
+  tone 3 -c:a pcm_s16le tone.wav
+  tone 3 -c:a flac tone.flac
+  tone 3 -c:a libmp3lame tone.mp3
+  tone 20 -c:a libmp3lame -b:a 128k long.mp3
+  head -c 100000 tone.wav >cut.wav
+  head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac >cut.flac
+  head -c "$(($(stat -c %s tone.mp3) / 3))" tone.mp3 >cut.mp3
+  # 3 KB of noise at 40 % of a 20 s MP3: the damage lies at 8 s, and the
+  # audio goes on to the end.
+  python3 -c "
+import random, sys
+data = bytearray(open('long.mp3', 'rb').read())
+at = len(data) * 4 // 10
+random.seed(7)
+data[at:at + 3000] = bytes(random.randrange(256) for _ in range(3000))
+open('middle.mp3', 'wb').write(data)"
+  # name | damage at (s) | decoded audio (s) | what the warning says
+  cases=(
+    "cut.wav|1.1|1.13|truncated: the file ends at 1.1 s, its WAV header says 3.0 s"
+    "cut.flac|1.1|1.15|damaged audio at 1.1 s: 1 packet could not be decoded and was skipped; damaged or truncated: the audio stops at"
+    "cut.mp3|1.0|1.0|damaged or truncated: the audio stops at"
+    "middle.mp3|8.0|19.8|damaged audio at"
+  )
+  for row in "${cases[@]}"; do
+    IFS='|' read -r input at seconds says <<<"$row"
+    render "$input" -o "$input.mkv" "${small[@]}" 2>message.txt
+    check "exit status for $input" "$?" 0
+    check "one line for $input" "$(wc -l <message.txt)" 1
+    message="$(cat message.txt)"
+    if [[ "$message" == "glimmerdot: warning: $input: $says"*"; the video has what decodes" ]]; then pass; else
+      fail "warning for $input: '$message'"
+    fi
+    # The first number in the warning is where the damage lies.
+    near "where $input is damaged" "$(grep -oE '[0-9]+\.[0-9]+ s' message.txt | head -n 1 | tr -d ' s')" "$at" 0.3
+    near "audio of $input" "$(audio_seconds "$input.mkv")" "$seconds" 0.25
+  done
+  ;;
+
+names)
+  # Names that look like FFmpeg protocol addresses are local files; pipes,
+  # FIFOs and standard input are read, their length unknown.
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -c:a flac tone.flac
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=0.5" -c:a flac short.flac
+  for name in "2023-05-01T12:30:00.flac" "AC-DC:Live.flac" "pipe:x.flac" "file:odd.flac"; do
+    cp tone.flac "$name"
+    # Standard input holds other music: it must not be read.
+    render "./$name" -o "$name.mkv" "${small[@]}" <short.flac
+    check "exit status for $name" "$?" 0
+    check "frames of $name" "$(count_frames "./$name.mkv")" 45
+    render "$name" -o "bare-$name.mkv" "${small[@]}" <short.flac
+    check "frames of $name without ./" "$(count_frames "./bare-$name.mkv")" 45
+  done
+  mkfifo fifo
+  cat tone.flac >fifo &
+  render fifo -o fifo.mkv "${small[@]}"
+  check "FIFO: exit status" "$?" 0
+  check "FIFO: frames" "$(count_frames fifo.mkv)" 45
+  render <(cat tone.flac) -o process.mkv "${small[@]}"
+  check "<(...): exit status" "$?" 0
+  check "<(...): frames" "$(count_frames process.mkv)" 45
+  cat tone.flac | render /dev/stdin -o devstdin.mkv "${small[@]}"
+  check "/dev/stdin: exit status" "$?" 0
+  check "/dev/stdin: frames" "$(count_frames devstdin.mkv)" 45
+  # "-" is standard input; a raw stream in a pipe has no length, so the
+  # progress counts frames without a percentage.
+  ffmpeg -v error -i tone.flac -f s16le - | ffmpeg -v error -f s16le -ar 44100 -ac 1 -i - -c:a mp3 -f mp3 - >stream.mp3
+  render - -o stdin.mkv --size 160x90 <stream.mp3 2>progress.txt
+  check "-: exit status" "$?" 0
+  # (the MP3 encoder's padding, which a pipe cannot trim, adds a frame or two)
+  near "-: frames" "$(count_frames stdin.mkv)" 46 2
+  check "-: summary" "$(grep -c '^glimmerdot: wrote stdin.mkv: ' progress.txt)" 1
+  check "-: no percentage" "$(grep -c '%' progress.txt)" 0
+  render - -o empty.mkv "${small[@]}" </dev/null 2>message.txt
+  check "empty standard input: exit status" "$?" 1
+  check "empty standard input: message" "$(cat message.txt)" "glimmerdot: standard input: is empty"
+  ;;
+
+start)
+  # --start seeks where the format can and lands on the exact sample: the
+  # sound from 13.37 s on is, sample for sample, what a render from the
+  # start has there (MKV's audio is FLAC, lossless). 48 kHz inputs are
+  # resampled, so the resampler too must start where it stood.
+  src=(-f lavfi -i "sine=frequency=330:sample_rate=48000:duration=16" -f lavfi
+    -i "anoisesrc=d=16:a=0.2:c=pink:r=48000" -filter_complex "[0][1]amerge=inputs=2")
+  ffmpeg -v error "${src[@]}" -c:a pcm_s16le s.wav
+  ffmpeg -v error "${src[@]}" -c:a flac s.flac
+  ffmpeg -v error "${src[@]}" -c:a flac s.mka
+  ffmpeg -v error "${src[@]}" -c:a libvorbis s.ogg
+  ffmpeg -v error "${src[@]}" -c:a libopus s.opus
+  ffmpeg -v error "${src[@]}" -c:a aac -aac_pns 0 s.m4a
+  ffmpeg -v error "${src[@]}" -ar 44100 -c:a libmp3lame s.mp3
+  for input in s.wav s.flac s.mka s.ogg s.opus s.m4a s.mp3; do
+    render "$input" -o "$input.full.mkv" "${small[@]}"
+    render "$input" -o "$input.part.mkv" --start 13.37 --duration 1 "${small[@]}"
+    check "exit status for $input" "$?" 0
+    ffmpeg -v error -i "$input.full.mkv" -f s16le "$input.full.raw"
+    ffmpeg -v error -i "$input.part.mkv" -f s16le "$input.part.raw"
+    # 13.37 s is sample 589617, 4 bytes a sample.
+    if cmp -s <(tail -c +$((589617 * 4 + 1)) "$input.full.raw" | head -c $((44100 * 4))) "$input.part.raw"; then pass; else
+      fail "$input: the sound from --start 13.37 is not the track's from 13.37 s"
+    fi
+  done
+  # A VBR MP3 without a VBR header: its header's length (about 5 s, from
+  # the first frame's bit rate) is a guess, and a start after it works.
+  ffmpeg -v error -f lavfi -i "anoisesrc=d=1:a=0.5" -f lavfi -i "sine=frequency=440:duration=14" \
+    -filter_complex "[0][1]concat=n=2:v=0:a=1" -ar 44100 -c:a libmp3lame -q:a 2 -write_xing 0 vbr.mp3
+  stated="$(ffprobe -v error -show_entries format=duration -of csv=p=0 vbr.mp3)"
+  if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 10 else 1)" "$stated"; then pass; else
+    fail "vbr.mp3 states $stated s; the test needs a header shorter than the audio"
+  fi
+  render vbr.mp3 -o vbr.mkv "${small[@]}"
+  whole="$(count_frames vbr.mkv)"
+  render vbr.mp3 -o vbr-end.mkv --start 12 "${small[@]}"
+  check "start after the header's length: exit status" "$?" 0
+  near "start after the header's length: frames" "$(count_frames vbr-end.mkv)" $((whole - 360)) 1
+  message="$(render vbr.mp3 -o late.mkv --start 20 "${small[@]}" 2>&1)"
+  check "start after the real end: exit status" "$?" 1
+  if [[ "$message" == "glimmerdot: vbr.mp3: the start, 20.00 s, lies after the end of the track (15.0"* ]]; then pass; else
+    fail "start after the real end: '$message'"
+  fi
+  # The interrupt is heard during the skip: a FIFO fed at 20 times real
+  # time takes 7 s to reach 150 s; SIGINT at 1 s ends it at once.
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=200" -c:a pcm_s16le long.wav
+  mkfifo slow
+  python3 -c "
+import sys, time
+data = open('long.wav', 'rb').read()
+with open('slow', 'wb') as out:
+    for at in range(0, len(data), 8820):
+        out.write(data[at:at + 8820])
+        time.sleep(0.01)" 2>/dev/null &
+  feeder=$!
+  "$glimmerdot" render slow -o skip.mkv --start 150 "${small[@]}" 2>message.txt &
+  pid=$!
+  sleep 1
+  kill -INT "$pid"
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "SIGINT during the skip: still running 2 s later"; kill -KILL "$pid"; else pass; fi
+  wait "$pid"
+  check "SIGINT during the skip: exit status" "$?" 130
+  check "SIGINT during the skip: nothing left" "$(ls -A | grep -c 'skip\.mkv')" 0
+  kill "$feeder" 2>/dev/null
+  wait "$feeder" 2>/dev/null
+  ;;
+
+last-frame)
+  # The video's sound is the whole range: 8.49 s at 1 frame a second is 9
+  # frames with 8.49 s of sound, the last frame lasting to its end.
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=8.49" -c:a pcm_s16le tone.wav
+  for output in out.mkv out.mp4; do
+    render tone.wav -o "$output" --fps 1 "${small[@]}"
+    check "exit status for $output" "$?" 0
+    check "frames of $output" "$(count_frames "$output")" 9
+    near "sound of $output" "$(audio_seconds "$output")" 8.49 0.03
+  done
+  # A --duration that ends inside a frame: the same.
+  render --demo -o part.mkv --duration 2.25 --fps 2 "${small[@]}"
+  check "frames of --duration 2.25 at 2 fps" "$(count_frames part.mkv)" 5
+  near "sound of --duration 2.25" "$(audio_seconds part.mkv)" 2.25 0.021
   ;;
 
 shared-info)
