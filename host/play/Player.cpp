@@ -5,7 +5,9 @@
 // out of the track's store (AudioOutput). A frame takes the 512 samples
 // from the position being heard right now, so the picture follows the
 // sound whatever the frame rate; with nothing to show (paused, minimized,
-// hidden) the loop sleeps in SDL_WaitEvent and renders nothing.
+// hidden) the loop sleeps in SDL_WaitEvent and renders nothing. The store
+// holds a window of the track around the listener; seeking outside it
+// goes through the decoder.
 #include "host/play/Player.h"
 
 #include <SDL.h>
@@ -130,10 +132,14 @@ struct Player {
         return true;
     }
 
+    void seekTo(int64_t target) {
+        const int64_t at = seekTrack(track, target);
+        decodeUntil(track, at + decodeAheadFrames, std::cerr);
+        output->seek(at);
+    }
+
     void seekBy(double seconds) {
-        const int64_t target = std::max<int64_t>(0, output->heard() + int64_t(std::llround(seconds * sampleRate)));
-        decodeUntil(track, target + decodeAheadFrames, std::cerr);
-        output->seek(target);
+        seekTo(std::max<int64_t>(0, output->heard() + int64_t(std::llround(seconds * sampleRate))));
     }
 
     void onKey(const SDL_KeyboardEvent& key) {
@@ -170,7 +176,7 @@ struct Player {
             break;
         case KeyAction::Previous:
             if (output != nullptr && !advance(-1)) {
-                output->seek(0);  // the first entry starts again
+                seekTo(0);  // the first entry starts again
             }
             break;
         case KeyAction::Fullscreen: window->toggleFullscreen(); break;
@@ -248,8 +254,11 @@ struct Player {
         }
         // Ahead of the device, and of the picture when a negative latency
         // offset has it show what will be heard later.
-        const int64_t needed = std::max(output->cursor(), output->heard() - offsetFrames + liveAudioFrames);
+        const int64_t heard = output->heard();
+        const int64_t needed = std::max(output->cursor(), heard - offsetFrames + liveAudioFrames);
         decodeUntil(track, needed + decodeAheadFrames, std::cerr);
+        // Memory stays that of a window around the listener.
+        releaseBehind(track, std::min(heard, heard - offsetFrames));
         if (const int32_t length = trackLengthMs(track); length != query->details().lengthMs) {
             hand(TrackDetails{query->details().displayString, length});
         }

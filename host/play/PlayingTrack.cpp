@@ -39,11 +39,47 @@ void decodeUntil(PlayingTrack& track, int64_t until, std::ostream& messages) {
         }
         const int64_t frames = int64_t(track.scratch.size() / 2);
         store.append(track.scratch.data(), frames);
+        if (!track.damageReported) {
+            if (const std::string damage = track.source->damage(); !damage.empty()) {
+                messages << "glimmerdot: warning: " << track.source->name() << ": " << damage
+                         << "; playing what decodes\n";
+                track.damageReported = true;
+            }
+        }
         if (!more) {
             store.finish();
             return;
         }
     }
+}
+
+int64_t seekTrack(PlayingTrack& track, int64_t target) {
+    TrackStore& store = *track.store;
+    target = std::max<int64_t>(target, 0);
+    const int64_t first = store.first();
+    const int64_t end = store.frames();
+    if (track.source == nullptr || (target >= first && (store.finished() || target <= end + decodeOnFrames))) {
+        return target;
+    }
+    switch (track.source->seek(target, nullptr)) {
+    case SeekResult::Reached: store.restartAt(target); return target;
+    case SeekResult::PastEnd: {
+        // Nothing is left to play: the track ends at once.
+        const int64_t last = track.source->position();
+        store.restartAt(last >= 0 ? std::min(last, target) : target);
+        store.finish();
+        return target;
+    }
+    case SeekResult::Interrupted:
+    case SeekResult::Unsupported: break;
+    }
+    // The source stayed where it was: forward decodes on, back goes no
+    // further than what is held.
+    return std::max(target, first);
+}
+
+void releaseBehind(PlayingTrack& track, int64_t oldestNeeded) {
+    track.store->releaseBefore(oldestNeeded - keepBehindFrames);
 }
 
 int32_t trackLengthMs(const PlayingTrack& track) {

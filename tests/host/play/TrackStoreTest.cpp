@@ -62,5 +62,41 @@ TEST(TrackStore, CopiesAcrossBlocksWithSilenceOutside) {
     EXPECT_TRUE(store.finished());
 }
 
+// A window of the track: released blocks and a restart elsewhere read as
+// silence, what is held reads as the track.
+TEST(TrackStore, WindowReleasedBehindAndRestartedElsewhere) {
+    constexpr int64_t block = TrackStore::blockFrames;
+    TrackStore store;
+    const std::vector<int16_t> start = frames(0, 3 * block);
+    store.append(start.data(), 3 * block);
+    store.releaseBefore(2 * block + 5);  // blocks 0 and 1 end before it
+    EXPECT_EQ(store.first(), 2 * block);
+    EXPECT_EQ(store.heldFrames(), block);
+    std::vector<int16_t> out(8, 777);
+    EXPECT_EQ(store.copy(2 * block - 2, out.data(), 4), 2);
+    EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 0, 0, leftOf(2 * block), int16_t(-leftOf(2 * block)),
+                                         leftOf(2 * block + 1), int16_t(-leftOf(2 * block + 1))}));
+    // The block being appended to stays, whatever is asked.
+    store.releaseBefore(10 * block);
+    EXPECT_EQ(store.heldFrames(), block);
+    store.finish();
+
+    // Far away, in the middle of a block: the next append is that frame.
+    const int64_t at = 40 * block + 1234;
+    store.restartAt(at);
+    EXPECT_FALSE(store.finished());
+    EXPECT_EQ(store.first(), at);
+    EXPECT_EQ(store.frames(), at);
+    const std::vector<int16_t> later = frames(at, block);
+    store.append(later.data(), block);
+    EXPECT_EQ(store.frames(), at + block);
+    EXPECT_EQ(store.heldFrames(), 2 * block);
+    std::vector<int16_t> edge(6, 777);
+    EXPECT_EQ(store.copy(at - 1, edge.data(), 3), 2);
+    EXPECT_EQ(edge, (std::vector<int16_t>{0, 0, leftOf(at), int16_t(-leftOf(at)), leftOf(at + 1),
+                                          int16_t(-leftOf(at + 1))}));
+    EXPECT_EQ(store.copy(2 * block, edge.data(), 3), 0);  // released before the restart
+}
+
 }  // namespace
 }  // namespace glimmerdot::host
