@@ -608,11 +608,10 @@ void FileDecoder::resetDecoding() {
 bool FileDecoder::jump(int64_t target, int64_t from) {
     Streams& s = *streams_;
     from = std::clamp<int64_t>(from, 0, target);
-    resetDecoding();
     if (av_seek_frame(s.format, s.stream, samplesToStreamTime(from), AVSEEK_FLAG_BACKWARD) < 0) {
-        return false;
+        return false;  // nothing moved
     }
-    avcodec_flush_buffers(s.codec);
+    resetDecoding();
     fromStart_ = from == 0;
     locating_ = true;
     prerolling_ = true;
