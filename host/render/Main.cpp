@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     render->add_flag("-y,--overwrite", options.overwrite, "Replace an existing output");
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
     render->add_flag("--strict", options.strict,
-                     "Refuse a damaged or cut-off input instead of rendering what decodes, with a warning");
+                     "Refuse a damaged or cut-off input (without it: render what decodes, with a warning)");
     render->add_option("--crf", options.crf, "Video quality: lower is better (default 20 for H.264, 32 for VP9)");
     render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow")->capture_default_str();
     render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
