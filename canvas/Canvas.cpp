@@ -1,19 +1,17 @@
 // Canvas block management, the whole-canvas fill and the copy to the host.
 //
-// The fill chooses its loop once per call from the blend mode. Modes that
-// act on whole words (Copy, Xor, And, Or, Invert) keep the spare byte by
-// construction of the word operand; the byte modes (Add, Subtract, Max)
-// run on 16-byte chunks whose colour pattern holds the identity (0) in
-// every spare byte, so the compiler can vectorise them.
+// The fill chooses its loop once per call from the blend mode: the vector
+// loop of the pixel-loop table (canvas/PixelLoops.h) first, then the plain
+// one for what is left. Modes that act on whole words (Copy, Xor, And, Or,
+// Invert) keep the spare byte by construction of the word operand; the
+// byte modes (Add, Subtract, Max) run on 16-byte chunks whose colour
+// pattern holds the identity (0) in every spare byte, so the compiler can
+// vectorise them.
 #include "canvas/Canvas.h"
 
 #include <algorithm>
 
-#include "canvas/Avx2.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
@@ -77,37 +75,6 @@ void fillWords(uint32_t* w, size_t pixels, F op) {
     }
 }
 
-#if defined(__SSE2__)
-// Four pixels at a time; the colour vector holds 0 in every spare byte,
-// which each operation below leaves unchanged (And and Copy use masks).
-template <class Op>
-size_t fillVectors(uint32_t* w, size_t pixels, Op op) {
-    const size_t blocks = pixels / 4;
-    for (size_t k = 0; k < blocks; ++k) {
-        __m128i* p = reinterpret_cast<__m128i*>(w + 4 * k);
-        _mm_storeu_si128(p, op(_mm_loadu_si128(p)));
-    }
-    return blocks * 4;
-}
-
-// Returns how many pixels the vector loop did; the rest go the byte way.
-size_t fillFast(uint32_t mode, uint32_t* w, size_t n, uint32_t c) {
-    const __m128i colour = _mm_set1_epi32(int32_t(c));
-    const __m128i spare = _mm_set1_epi32(int32_t(0xFF000000u));
-    switch (mode) {
-    case Add: return fillVectors(w, n, [&](__m128i d) { return _mm_adds_epu8(d, colour); });
-    case Copy: return fillVectors(w, n, [&](__m128i d) { return _mm_or_si128(_mm_and_si128(d, spare), colour); });
-    case Xor: return fillVectors(w, n, [&](__m128i d) { return _mm_xor_si128(d, colour); });
-    case And: return fillVectors(w, n, [&](__m128i d) { return _mm_and_si128(d, _mm_or_si128(colour, spare)); });
-    case Or: return fillVectors(w, n, [&](__m128i d) { return _mm_or_si128(d, colour); });
-    case Invert: return fillVectors(w, n, [&](__m128i d) { return _mm_xor_si128(d, _mm_set1_epi32(0x00FFFFFF)); });
-    case Subtract: return fillVectors(w, n, [&](__m128i d) { return _mm_subs_epu8(d, colour); });
-    case Max: return fillVectors(w, n, [&](__m128i d) { return _mm_max_epu8(d, colour); });
-    default: return n;
-    }
-}
-#endif
-
 }  // namespace
 
 void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
@@ -119,14 +86,14 @@ void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
 
 void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour) {
     const uint32_t c = pixelWord(colour);
-#if defined(__SSE2__)
-    const size_t done = fillFast(mode, w, n, c);
-    w += done;
-    n -= done;
-    if (n == 0) {
-        return;
+    if (const auto span = pixelLoops().blendSpan) {
+        const size_t done = span(mode, w, n, c);
+        w += done;
+        n -= done;
+        if (n == 0) {
+            return;
+        }
     }
-#endif
     switch (mode) {
     case Add: fillBytes<AddOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
     case Subtract: fillBytes<SubtractOp>(reinterpret_cast<uint8_t*>(w), n, c); break;
@@ -165,72 +132,15 @@ void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue) {
     }
 }
 
-namespace {
-
-#if defined(GLIMMERDOT_AVX2)
-// Eight pixels at a time, as the four-pixel loop below. Returns how many
-// pixels it did.
-GLIMMERDOT_TARGET_AVX2 size_t tintOctets(uint32_t* w, size_t n, uint32_t keep) {
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256i chosen = _mm256_set1_epi32(int32_t(keep));
-    const __m256i spare = _mm256_set1_epi32(int32_t(0xFF000000u));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(w + i);
-        const __m256i v = _mm256_loadu_si256(p);
-        __m256i m = _mm256_max_epu8(v, _mm256_srli_epi32(v, 8));
-        m = _mm256_and_si256(_mm256_max_epu8(m, _mm256_srli_epi32(v, 16)), low);
-        const __m256i spread =
-            _mm256_or_si256(m, _mm256_or_si256(_mm256_slli_epi32(m, 8), _mm256_slli_epi32(m, 16)));
-        _mm256_storeu_si256(p, _mm256_or_si256(_mm256_and_si256(v, spare), _mm256_and_si256(spread, chosen)));
-    }
-    return i;
-}
-
-// One row into host order, eight pixels at a time: bytes 2, 1, 0 of each
-// word move to 0, 1, 2 and the spare byte becomes 0. Returns how many
-// pixels it did.
-GLIMMERDOT_TARGET_AVX2 size_t hostOrderOctets(const uint32_t* src, uint32_t* dst, size_t n) {
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, -128, 6, 5, 4, -128, 10, 9, 8, -128, 14, 13, 12, -128,  //
-                                           2, 1, 0, -128, 6, 5, 4, -128, 10, 9, 8, -128, 14, 13, 12, -128);
-    size_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_shuffle_epi8(v, order));
-    }
-    return x;
-}
-#endif
-
-}  // namespace
-
 void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue) {
     const size_t n = canvas.pixelCount();
     uint32_t* w = canvas.words();
     // The chosen colour bytes of a word; the spare byte is kept as it is.
     const uint32_t keep = (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
     size_t i = 0;
-#if defined(GLIMMERDOT_AVX2)
-    if (haveAvx2()) {
-        i = tintOctets(w, n, keep);
+    if (const auto span = pixelLoops().tintSpan) {
+        i = span(w, n, keep);
     }
-#endif
-#if defined(__SSE2__)
-    // Four pixels at a time: the largest colour byte ends up in byte 0 of
-    // each word (the higher bytes of the shifted words are don't-cares),
-    // is isolated and spread over bytes 0 to 2.
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128i chosen = _mm_set1_epi32(int32_t(keep));
-    const __m128i spare = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (; i + 4 <= n; i += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(w + i);
-        const __m128i v = _mm_loadu_si128(p);
-        __m128i m = _mm_max_epu8(v, _mm_srli_epi32(v, 8));
-        m = _mm_and_si128(_mm_max_epu8(m, _mm_srli_epi32(v, 16)), low);
-        const __m128i spread = _mm_or_si128(m, _mm_or_si128(_mm_slli_epi32(m, 8), _mm_slli_epi32(m, 16)));
-        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(v, spare), _mm_and_si128(spread, chosen)));
-    }
-#endif
     for (; i < n; ++i) {
         const uint32_t v = w[i];
         const uint32_t m = std::max({v & 0xFFu, (v >> 8) & 0xFFu, (v >> 16) & 0xFFu});
@@ -251,18 +161,11 @@ void copyToHost(const Canvas& canvas, const HostBuffer& host) {
     const int32_t width = canvas.width;
     const int32_t height = canvas.height;
     const size_t pitch = size_t(host.pitch);
-#if defined(GLIMMERDOT_AVX2)
-    const bool wide = haveAvx2();
-#endif
+    const auto span = pixelLoops().hostOrderSpan;
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* src = canvas.row(y);
         uint32_t* dst = host.pixels + size_t(y) * pitch;
-        int32_t x = 0;
-#if defined(GLIMMERDOT_AVX2)
-        if (wide) {
-            x = int32_t(hostOrderOctets(src, dst, size_t(width)));
-        }
-#endif
+        int32_t x = span != nullptr ? int32_t(span(src, dst, size_t(width))) : 0;
         for (; x < width; ++x) {
             // 0xSSBBGGRR -> 0x00RRGGBB
             uint32_t v = src[x];

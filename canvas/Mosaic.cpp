@@ -20,11 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas/Avx2.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
@@ -50,118 +46,6 @@ struct Mean {
 
     uint64_t of(uint64_t s) const { return reciprocal != 0 ? (s * reciprocal) >> 32 : s / area; }
 };
-
-#if defined(__SSE2__)
-// The common 4 x 4 blocks of a full band, each in registers: four rows of
-// four pixels summed in 16-bit lanes (at most 16 * 255), the mean a shift
-// by 4 (the area is 16). Returns the first column not done.
-int64_t mosaicQuads(Canvas& canvas, int64_t y0) {
-    const int64_t w = canvas.width;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i spare = _mm_set1_epi32(int32_t(spareByte));
-    __m128i* rows[4];
-    for (int k = 0; k < 4; ++k) {
-        rows[k] = reinterpret_cast<__m128i*>(canvas.row(int32_t(y0 + k)));
-    }
-    int64_t x0 = 0;
-    for (int64_t q = 0; x0 + 4 <= w; ++q, x0 += 4) {
-        __m128i p[4];
-        __m128i low = zero;
-        __m128i high = zero;
-        for (int k = 0; k < 4; ++k) {
-            p[k] = _mm_loadu_si128(rows[k] + q);
-            low = _mm_add_epi16(low, _mm_unpacklo_epi8(p[k], zero));
-            high = _mm_add_epi16(high, _mm_unpackhi_epi8(p[k], zero));
-        }
-        // Lanes of pixels 0 + 2 and 1 + 3, then all four, in the low half.
-        __m128i sum = _mm_add_epi16(low, high);
-        sum = _mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum));
-        const __m128i mean = _mm_packus_epi16(_mm_srli_epi16(sum, 4), zero);
-        const __m128i value = _mm_andnot_si128(spare, _mm_shuffle_epi32(mean, 0));
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(rows[k] + q, _mm_or_si128(_mm_and_si128(p[k], spare), value));
-        }
-    }
-    return x0;
-}
-#endif
-
-// Entries [begin, end) of 16-bit column sums: set to the bytes of the
-// first row of a band (add false) or added to. Returns the first entry not
-// done.
-size_t accumulateSse2(uint16_t* sums, const uint8_t* p, size_t begin, size_t end, bool add) {
-    size_t e = begin;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; e + 16 <= end; e += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e));
-        __m128i* s = reinterpret_cast<__m128i*>(sums + e);
-        __m128i low = _mm_unpacklo_epi8(bytes, zero);
-        __m128i high = _mm_unpackhi_epi8(bytes, zero);
-        if (add) {
-            low = _mm_add_epi16(low, _mm_loadu_si128(s));
-            high = _mm_add_epi16(high, _mm_loadu_si128(s + 1));
-        }
-        _mm_storeu_si128(s, low);
-        _mm_storeu_si128(s + 1, high);
-    }
-#endif
-    return e;
-}
-
-#if defined(GLIMMERDOT_AVX2)
-// The 16-bit column sums of entries [begin, end) of rows 0 .. bh - 1 from
-// `first`, 32 entries at a time down the whole band in registers. Returns
-// the first entry not done.
-GLIMMERDOT_TARGET_AVX2 size_t bandSumsAvx2(uint16_t* sums, const uint8_t* first, size_t stride, int64_t bh,
-                                           size_t begin, size_t end) {
-    size_t e = begin;
-    // 64 entries, a cache line of each row, per walk down the band while
-    // they last.
-    for (; e + 64 <= end; e += 64) {
-        __m256i sum[4] = {};
-        const uint8_t* p = first + e;
-        for (int64_t y = 0; y < bh; ++y, p += stride) {
-            for (int k = 0; k < 4; ++k) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-                sum[k] = _mm256_add_epi16(sum[k], _mm256_cvtepu8_epi16(bytes));
-            }
-        }
-        __m256i* s = reinterpret_cast<__m256i*>(sums + e);
-        for (int k = 0; k < 4; ++k) {
-            _mm256_storeu_si256(s + k, sum[k]);
-        }
-    }
-    for (; e + 32 <= end; e += 32) {
-        __m256i low = _mm256_setzero_si256();
-        __m256i high = _mm256_setzero_si256();
-        const uint8_t* p = first + e;
-        for (int64_t y = 0; y < bh; ++y, p += stride) {
-            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-            high =
-                _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
-        }
-        __m256i* s = reinterpret_cast<__m256i*>(sums + e);
-        _mm256_storeu_si256(s, low);
-        _mm256_storeu_si256(s + 1, high);
-    }
-    return e;
-}
-
-// Pixels [begin, end) of a row take the colour of `values` and keep their
-// spare byte. Returns the first pixel not done.
-GLIMMERDOT_TARGET_AVX2 int64_t storeAvx2(uint32_t* row, const uint32_t* values, int64_t begin, int64_t end) {
-    const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
-    int64_t x = begin;
-    for (; x + 8 <= end; x += 8) {
-        __m256i* r = reinterpret_cast<__m256i*>(row + x);
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + x));
-        _mm256_storeu_si256(r, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(r), spare), v));
-    }
-    return x;
-}
-
-#endif
 
 // The three colour sums of columns [x0, x0 + bw) of the band.
 template <class Sum>
@@ -193,7 +77,8 @@ void blockSums(const Sum* sums, int64_t x0, int64_t bw, uint64_t s[3]) {
 }
 
 template <class Sum>
-void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide) {
+void mosaicBands(Canvas& canvas, uint32_t blockSize) {
+    const PixelLoops& loops = pixelLoops();
     const int64_t w = canvas.width;
     const int64_t h = canvas.height;
     const int64_t b = blockSize;
@@ -203,30 +88,28 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide)
     for (int64_t y0 = 0; y0 < h; y0 += b) {
         const int64_t bh = std::min(b, h - y0);
         int64_t done = 0;
-#if defined(__SSE2__)
-        if (b == 4 && bh == 4) {
-            done = mosaicQuads(canvas, y0);
+        if (b == 4 && bh == 4 && loops.mosaicQuads != nullptr) {
+            done = loops.mosaicQuads(canvas.row(int32_t(y0)), size_t(w), w);
             if (done == w) {
                 continue;
             }
         }
-#endif
         // The first row of the band sets the column sums, the others add.
         size_t bandDone = 4 * size_t(done);
-#if defined(GLIMMERDOT_AVX2)
         if constexpr (sizeof(Sum) == 2) {
-            if (wide) {
-                bandDone = bandSumsAvx2(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh, bandDone,
-                                        4 * size_t(w));
+            if (loops.mosaicBandSums != nullptr) {
+                bandDone = loops.mosaicBandSums(sums, canvas.bytes() + 4 * size_t(y0) * size_t(w), 4 * size_t(w), bh,
+                                                bandDone, 4 * size_t(w));
             }
         }
-#endif
         for (int64_t y = y0; y < y0 + bh; ++y) {
             const uint8_t* p = canvas.bytes() + 4 * size_t(y) * size_t(w);
             const bool add = y > y0;
             size_t e = bandDone;
             if constexpr (sizeof(Sum) == 2) {
-                e = accumulateSse2(sums, p, e, 4 * size_t(w), add);
+                if (loops.mosaicAccumulate != nullptr) {
+                    e = loops.mosaicAccumulate(sums, p, e, 4 * size_t(w), add);
+                }
             }
             for (; e < 4 * size_t(w); ++e) {
                 sums[e] = add ? Sum(sums[e] + p[e]) : Sum(p[e]);
@@ -246,11 +129,9 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize, [[maybe_unused]] bool wide)
         for (int64_t y = y0; y < y0 + bh; ++y) {
             uint32_t* row = canvas.row(int32_t(y));
             int64_t x = done;
-#if defined(GLIMMERDOT_AVX2)
-            if (wide) {
-                x = storeAvx2(row, values.data(), x, w);
+            if (loops.mosaicStore != nullptr) {
+                x = loops.mosaicStore(row, values.data(), x, w);
             }
-#endif
             for (; x < w; ++x) {
                 row[x] = (row[x] & spareByte) | values[size_t(x)];
             }
@@ -266,17 +147,12 @@ void mosaic(Canvas& canvas, uint32_t blockSize) {
     }
     // The largest band sum of one column byte is min(B, H) * 255.
     const uint64_t rows = std::min<uint64_t>(blockSize, uint64_t(canvas.height));
-#if defined(GLIMMERDOT_AVX2)
-    const bool wide = haveAvx2();
-#else
-    const bool wide = false;
-#endif
     if (rows * 255 <= 0xFFFFu) {
-        mosaicBands<uint16_t>(canvas, blockSize, wide);
+        mosaicBands<uint16_t>(canvas, blockSize);
     } else if (rows * 255 <= 0xFFFFFFFFu) {
-        mosaicBands<uint32_t>(canvas, blockSize, wide);
+        mosaicBands<uint32_t>(canvas, blockSize);
     } else {
-        mosaicBands<uint64_t>(canvas, blockSize, wide);
+        mosaicBands<uint64_t>(canvas, blockSize);
     }
 }
 

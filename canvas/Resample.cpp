@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
@@ -96,39 +94,26 @@ void resize(Canvas& canvas, int32_t newWidth, int32_t newHeight, ColumnMap& map)
 namespace {
 
 // Blends source columns [cx0, cx1) of rows [cy0, cy1) into the
-// destination. `op` works on one byte; `vop`, when vectors are available,
-// on sixteen, with the destination's spare bytes put back afterwards.
-template <class Op, class VectorOp>
+// destination, each row through the vector loop first; `op` works on one
+// byte.
+template <class Op>
 void blitRows(Canvas& dst, int32_t x, int32_t y, const Canvas& src, int32_t cx0, int32_t cx1, int32_t cy0,
-              int32_t cy1, Op op, [[maybe_unused]] VectorOp vop) {
+              int32_t cy1, Op op) {
+    const auto span = pixelLoops().blitSpan;
+    const uint32_t mode = dst.blendMode;
     for (int32_t r = cy0; r < cy1; ++r) {
-        const uint8_t* s = reinterpret_cast<const uint8_t*>(src.row(r) + cx0);
-        uint8_t* d = dst.pixel(x + cx0, y + r);
-        int32_t c = cx0;
-#if defined(__SSE2__)
-        const __m128i spare = _mm_set1_epi32(int32_t(0xFF000000u));
-        for (; c + 4 <= cx1; c += 4, s += 16, d += 16) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i blended = vop(dv, sv);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                             _mm_or_si128(_mm_andnot_si128(spare, blended), _mm_and_si128(spare, dv)));
-        }
-#endif
-        for (; c < cx1; ++c, s += 4, d += 4) {
+        const uint32_t* sw = src.row(r) + cx0;
+        uint32_t* dw = dst.row(y + r) + (x + cx0);
+        const int32_t done = span != nullptr ? int32_t(span(mode, dw, sw, size_t(cx1 - cx0))) : 0;
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(sw + done);
+        uint8_t* d = reinterpret_cast<uint8_t*>(dw + done);
+        for (int32_t c = cx0 + done; c < cx1; ++c, s += 4, d += 4) {
             d[0] = op(d[0], s[0]);
             d[1] = op(d[1], s[1]);
             d[2] = op(d[2], s[2]);
         }
     }
 }
-
-#if defined(__SSE2__)
-using Vec = __m128i;
-#define GLIMMERDOT_VOP(expr) [](Vec d, Vec s) { (void)d; (void)s; return expr; }
-#else
-#define GLIMMERDOT_VOP(expr) 0
-#endif
 
 }  // namespace
 
@@ -148,16 +133,16 @@ void blit(Canvas& destination, int32_t x, int32_t y, const Canvas& source) {
     if (cx0 >= cx1 || cy0 >= cy1) {
         return;
     }
-    auto rows = [&](auto op, auto vop) { blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, op, vop); };
+    auto rows = [&](auto op) { blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, op); };
     switch (destination.blendMode) {
-    case Add: rows([](uint8_t d, uint8_t c) { return uint8_t(d + c > 255 ? 255 : d + c); }, GLIMMERDOT_VOP(_mm_adds_epu8(d, s))); break;
-    case Copy: rows([](uint8_t, uint8_t c) { return c; }, GLIMMERDOT_VOP(s)); break;
-    case Xor: rows([](uint8_t d, uint8_t c) { return uint8_t(d ^ c); }, GLIMMERDOT_VOP(_mm_xor_si128(d, s))); break;
-    case And: rows([](uint8_t d, uint8_t c) { return uint8_t(d & c); }, GLIMMERDOT_VOP(_mm_and_si128(d, s))); break;
-    case Or: rows([](uint8_t d, uint8_t c) { return uint8_t(d | c); }, GLIMMERDOT_VOP(_mm_or_si128(d, s))); break;
-    case Invert: rows([](uint8_t d, uint8_t) { return uint8_t(~d); }, GLIMMERDOT_VOP(_mm_xor_si128(d, _mm_set1_epi32(-1)))); break;
-    case Subtract: rows([](uint8_t d, uint8_t c) { return uint8_t(d > c ? d - c : 0); }, GLIMMERDOT_VOP(_mm_subs_epu8(d, s))); break;
-    case Max: rows([](uint8_t d, uint8_t c) { return c > d ? c : d; }, GLIMMERDOT_VOP(_mm_max_epu8(d, s))); break;
+    case Add: rows([](uint8_t d, uint8_t c) { return uint8_t(d + c > 255 ? 255 : d + c); }); break;
+    case Copy: rows([](uint8_t, uint8_t c) { return c; }); break;
+    case Xor: rows([](uint8_t d, uint8_t c) { return uint8_t(d ^ c); }); break;
+    case And: rows([](uint8_t d, uint8_t c) { return uint8_t(d & c); }); break;
+    case Or: rows([](uint8_t d, uint8_t c) { return uint8_t(d | c); }); break;
+    case Invert: rows([](uint8_t d, uint8_t) { return uint8_t(~d); }); break;
+    case Subtract: rows([](uint8_t d, uint8_t c) { return uint8_t(d > c ? d - c : 0); }); break;
+    case Max: rows([](uint8_t d, uint8_t c) { return c > d ? c : d; }); break;
     default: break;
     }
 }

@@ -26,7 +26,7 @@
 #include <cmath>
 #include <vector>
 
-#include "canvas/Avx2.h"
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
@@ -58,7 +58,6 @@ int32_t scatterOffset(uint32_t v, int32_t radius) {
 
 namespace {
 
-#if defined(GLIMMERDOT_AVX2)
 // Whether the `count` exchanges of pixels i .. i + count - 1, where pixel
 // i is at table phase k, can be done at once (see the top of the file).
 // The table has at least 4 entries, and step repeats the first three after
@@ -84,63 +83,6 @@ bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count)
     }
     return true;
 }
-
-constexpr uint8_t fourAtOnce = 4;
-constexpr uint8_t twoAtOnce = 2;
-
-// Exchanges pixels [i, end) of p, whose partners all lie inside the block,
-// pixel i being at table phase `phase`, four or two at a time where the
-// phase allows.
-// step holds n + 3 entries (the first three again at the end), so that a
-// group read from any phase needs no wrap; n is at least 4, so that one
-// step back brings a phase below n again. Returns where it stopped (end
-// less at most three pixels), with `phase` the phase there.
-GLIMMERDOT_TARGET_AVX2 int64_t exchangeInGroups(uint32_t* p, const int64_t* step, const uint8_t* grouped, size_t n,
-                                                size_t& phase, int64_t i, int64_t end) {
-    size_t k = phase;
-    while (end - i >= 4) {
-        const int64_t* s = step + k;
-        uint32_t* q = p + i;
-        if (grouped[k] & fourAtOnce) {
-            const int64_t t0 = s[0];
-            const int64_t t1 = 1 + s[1];
-            const int64_t t2 = 2 + s[2];
-            const int64_t t3 = 3 + s[3];
-            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            __m128i partners = _mm_cvtsi32_si128(int(q[t0]));
-            partners = _mm_insert_epi32(partners, int(q[t1]), 1);
-            partners = _mm_insert_epi32(partners, int(q[t2]), 2);
-            partners = _mm_insert_epi32(partners, int(q[t3]), 3);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), partners);
-            q[t0] = uint32_t(_mm_cvtsi128_si32(own));
-            q[t1] = uint32_t(_mm_extract_epi32(own, 1));
-            q[t2] = uint32_t(_mm_extract_epi32(own, 2));
-            q[t3] = uint32_t(_mm_extract_epi32(own, 3));
-            i += 4;
-            k += 4;
-        } else if (grouped[k] & twoAtOnce) {
-            const int64_t t0 = s[0];
-            const int64_t t1 = 1 + s[1];
-            const __m128i own = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
-            const __m128i partners = _mm_insert_epi32(_mm_cvtsi32_si128(int(q[t0])), int(q[t1]), 1);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), partners);
-            q[t0] = uint32_t(_mm_cvtsi128_si32(own));
-            q[t1] = uint32_t(_mm_extract_epi32(own, 1));
-            i += 2;
-            k += 2;
-        } else {
-            exchange(q, 0, s[0]);
-            i += 1;
-            k += 1;
-        }
-        if (k >= n) {
-            k -= n;
-        }
-    }
-    phase = k;
-    return i;
-}
-#endif
 
 }  // namespace
 
@@ -175,17 +117,16 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
         }
         k = k + 1 == n ? 0 : k + 1;
     }
-#if defined(GLIMMERDOT_AVX2)
-    if (n >= 4 && safeEnd - i >= 4 && haveAvx2()) {
+    const auto groups = pixelLoops().scatterGroups;
+    if (groups != nullptr && n >= 4 && safeEnd - i >= 4) {
         std::vector<uint8_t> grouped(n);
         for (size_t phase = 0; phase < n; ++phase) {
-            const uint8_t four = atOnce(step, n, phase, 4) ? fourAtOnce : 0;
-            const uint8_t two = atOnce(step, n, phase, 2) ? twoAtOnce : 0;
+            const uint8_t four = atOnce(step, n, phase, 4) ? scatterFourAtOnce : 0;
+            const uint8_t two = atOnce(step, n, phase, 2) ? scatterTwoAtOnce : 0;
             grouped[phase] = four | two;
         }
-        i = exchangeInGroups(p, step.data(), grouped.data(), n, k, i, safeEnd);
+        i = groups(p, step.data(), grouped.data(), n, k, i, safeEnd);
     }
-#endif
     while (i < safeEnd) {
         // One run up to the end of the period, without the wrap test.
         const int64_t run = std::min<int64_t>(int64_t(n - k), safeEnd - i);

@@ -30,11 +30,7 @@
 #include <cmath>
 #include <vector>
 
-#include "canvas/Avx2.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
@@ -58,11 +54,9 @@ Tap tapAt(int64_t c, int64_t displacement, bool forward) {
 
 // Per destination column: base column and weight, the weight repeated over
 // the two 16-bit lanes that one pixel takes in each half of a split group.
-// Also records whether this call samples with AVX2.
 struct ColumnTaps {
     std::vector<int32_t> base;
     std::vector<uint16_t> weight;
-    bool wide = false;
 
     explicit ColumnTaps(int32_t width) : base(size_t(width), 0), weight(2 * size_t(width), 0) {}
 
@@ -91,95 +85,6 @@ uint32_t blendPixel(const uint32_t* a, const uint32_t* b, int32_t x0, uint32_t f
     return out;
 }
 
-#if defined(GLIMMERDOT_AVX2)
-
-GLIMMERDOT_TARGET_AVX2 inline __m256i load8(const uint32_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-GLIMMERDOT_TARGET_AVX2 inline __m256i gather8(const uint32_t* row, __m256i columns) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), columns, 4);
-}
-
-GLIMMERDOT_TARGET_AVX2 inline __m256i blend8(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i c00,
-                                             __m256i c10, __m256i c01, __m256i c11) {
-    const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, c00), _mm256_mullo_epi16(p10, c10)),
-                                       _mm256_add_epi16(_mm256_mullo_epi16(p01, c01), _mm256_mullo_epi16(p11, c11)));
-    return _mm256_srli_epi16(s, 8);
-}
-
-// Eight destination pixels at a time, as in sampleSpan below. When the
-// eight base columns lie within b0 .. b0 + 7 of the first one, b0 (always
-// so when magnifying, where neighbouring base columns differ by 0 or 1,
-// except at the centre), the four source vectors are loads of eight
-// pixels from b0 and b0 + 1 rearranged by the base offsets. Within
-// b0 .. b0 + 14 (shrinking moderately) the sixteen pixels from b0 are
-// picked from likewise, in two halves. Otherwise the pixels are gathered.
-// Returns the first column not done.
-GLIMMERDOT_TARGET_AVX2 int32_t sampleSpanAvx2(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy,
-                                              const ColumnTaps& taps, int32_t begin, int32_t end) {
-    const int32_t* base = taps.base.data();
-    const uint16_t* weight = taps.weight.data();
-    const int64_t width = int64_t(taps.base.size());
-    const __m256i evenBytes = _mm256_set1_epi16(0x00FF);
-    const __m256i spare = _mm256_set1_epi32(int32_t(spareByte));
-    const __m256i vfy = _mm256_set1_epi16(int16_t(fy));
-    const __m256i vtop = _mm256_set1_epi16(int16_t(256 - fy));
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i fourteen = _mm256_set1_epi32(14);
-    int32_t x = begin;
-    for (; x + 8 <= end; x += 8) {
-        const __m256i columns = load8(reinterpret_cast<const uint32_t*>(base + x));
-        const int32_t b0 = base[x];
-        const __m256i offsets = _mm256_sub_epi32(columns, _mm256_set1_epi32(b0));
-        // Unsigned, so offsets below 0 fail as well; the loads read up to
-        // pixel b0 + 8, which must be inside the row.
-        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offsets, seven), seven)) == -1;
-        const bool close =
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offsets, fourteen), fourteen)) == -1;
-        __m256i p00;
-        __m256i p10;
-        __m256i p01;
-        __m256i p11;
-        if (near && b0 + 8 < width) {
-            p00 = _mm256_permutevar8x32_epi32(load8(a + b0), offsets);
-            p10 = _mm256_permutevar8x32_epi32(load8(a + b0 + 1), offsets);
-            p01 = _mm256_permutevar8x32_epi32(load8(b + b0), offsets);
-            p11 = _mm256_permutevar8x32_epi32(load8(b + b0 + 1), offsets);
-        } else if (close && b0 + 15 < width) {
-            const __m256i right = _mm256_add_epi32(offsets, one);
-            const __m256i leftHigh = _mm256_cmpgt_epi32(offsets, seven);
-            const __m256i rightHigh = _mm256_cmpgt_epi32(right, seven);
-            p00 = pick16(a + b0, offsets, leftHigh);
-            p10 = pick16(a + b0, right, rightHigh);
-            p01 = pick16(b + b0, offsets, leftHigh);
-            p11 = pick16(b + b0, right, rightHigh);
-        } else {
-            p00 = gather8(a, columns);
-            p10 = gather8(a + 1, columns);
-            p01 = gather8(b, columns);
-            p11 = gather8(b + 1, columns);
-        }
-        const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 2 * size_t(x)));
-        const __m256i c11 = _mm256_srli_epi16(_mm256_mullo_epi16(fx, vfy), 8);
-        const __m256i c10 = _mm256_sub_epi16(fx, c11);
-        const __m256i c01 = _mm256_sub_epi16(vfy, c11);
-        const __m256i c00 = _mm256_sub_epi16(vtop, c10);
-        const __m256i even =
-            blend8(_mm256_and_si256(p00, evenBytes), _mm256_and_si256(p10, evenBytes), _mm256_and_si256(p01, evenBytes),
-                   _mm256_and_si256(p11, evenBytes), c00, c10, c01, c11);
-        const __m256i odd = blend8(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), _mm256_srli_epi16(p01, 8),
-                                   _mm256_srli_epi16(p11, 8), c00, c10, c01, c11);
-        const __m256i sample = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-        __m256i* p = reinterpret_cast<__m256i*>(d + x);
-        _mm256_storeu_si256(
-            p, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(p), spare), _mm256_andnot_si256(spare, sample)));
-    }
-    return x;
-}
-#endif
-
 // Samples destination pixels [begin, end) of a row from rows a (upper) and
 // b (lower) with vertical weight fy.
 void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const ColumnTaps& taps, int32_t begin,
@@ -187,58 +92,9 @@ void sampleSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, 
     const int32_t* base = taps.base.data();
     const uint16_t* weight = taps.weight.data();
     int32_t x = begin;
-#if defined(GLIMMERDOT_AVX2)
-    if (taps.wide) {
-        x = sampleSpanAvx2(d, a, b, fy, taps, begin, end);
+    if (const auto span = pixelLoops().warpSpan) {
+        x = span(d, a, b, fy, base, weight, int32_t(taps.base.size()), begin, end);
     }
-#endif
-#if defined(__SSE2__)
-    // Four destination pixels at a time. Their four source pixels are
-    // gathered into one vector each and split into the even bytes (red,
-    // blue) and the odd bytes (green, spare) as 16-bit lanes, two lanes
-    // per pixel, matching the weights' layout.
-    const __m128i evenBytes = _mm_set1_epi16(0x00FF);
-    const __m128i spare = _mm_set1_epi32(int32_t(spareByte));
-    const __m128i vfy = _mm_set1_epi16(int16_t(fy));
-    const __m128i vtop = _mm_set1_epi16(int16_t(256 - fy));
-    auto pair = [](const uint32_t* row, int32_t x0) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x0));  // pixels x0, x0 + 1
-    };
-    auto blend = [](__m128i p00, __m128i p10, __m128i p01, __m128i p11, __m128i c00, __m128i c10, __m128i c01,
-                    __m128i c11) {
-        const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p00, c00), _mm_mullo_epi16(p10, c10)),
-                                        _mm_add_epi16(_mm_mullo_epi16(p01, c01), _mm_mullo_epi16(p11, c11)));
-        return _mm_srli_epi16(s, 8);
-    };
-    for (; x + 4 <= end; x += 4) {
-        const int32_t x0 = base[x];
-        const int32_t x1 = base[x + 1];
-        const int32_t x2 = base[x + 2];
-        const int32_t x3 = base[x + 3];
-        // [left of 0, left of 1, right of 0, right of 1], then the left and
-        // the right neighbours of all four pixels.
-        const __m128i a01 = _mm_unpacklo_epi32(pair(a, x0), pair(a, x1));
-        const __m128i a23 = _mm_unpacklo_epi32(pair(a, x2), pair(a, x3));
-        const __m128i b01 = _mm_unpacklo_epi32(pair(b, x0), pair(b, x1));
-        const __m128i b23 = _mm_unpacklo_epi32(pair(b, x2), pair(b, x3));
-        const __m128i p00 = _mm_unpacklo_epi64(a01, a23);
-        const __m128i p10 = _mm_unpackhi_epi64(a01, a23);
-        const __m128i p01 = _mm_unpacklo_epi64(b01, b23);
-        const __m128i p11 = _mm_unpackhi_epi64(b01, b23);
-        const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 2 * size_t(x)));
-        const __m128i c11 = _mm_srli_epi16(_mm_mullo_epi16(fx, vfy), 8);
-        const __m128i c10 = _mm_sub_epi16(fx, c11);
-        const __m128i c01 = _mm_sub_epi16(vfy, c11);
-        const __m128i c00 = _mm_sub_epi16(vtop, c10);
-        const __m128i even = blend(_mm_and_si128(p00, evenBytes), _mm_and_si128(p10, evenBytes),
-                                   _mm_and_si128(p01, evenBytes), _mm_and_si128(p11, evenBytes), c00, c10, c01, c11);
-        const __m128i odd = blend(_mm_srli_epi16(p00, 8), _mm_srli_epi16(p10, 8), _mm_srli_epi16(p01, 8),
-                                  _mm_srli_epi16(p11, 8), c00, c10, c01, c11);
-        const __m128i sample = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
-        __m128i* p = reinterpret_cast<__m128i*>(d + x);
-        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), spare), _mm_andnot_si128(spare, sample)));
-    }
-#endif
     for (; x < end; ++x) {
         d[x] = blendPixel(a, b, base[x], weight[2 * size_t(x)], fy, d[x]);
     }
@@ -270,14 +126,13 @@ SourceRows sourceRows(Canvas& c, int32_t y, Tap t, std::vector<uint32_t>& copy) 
     return s;
 }
 
-void magnify(Canvas& c, int64_t k, bool wide) {
+void magnify(Canvas& c, int64_t k) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
     const int64_t hh = h / 2;
     // Left half toward column hw, right half toward column hw - 1.
     ColumnTaps taps(w);
-    taps.wide = wide;
     for (int64_t x = 0; x < hw; ++x) {
         taps.set(int32_t(x), tapAt(x, (hw - x) * k, true));
     }
@@ -305,7 +160,7 @@ void magnify(Canvas& c, int64_t k, bool wide) {
     }
 }
 
-void shrink(Canvas& c, int64_t a, bool wide) {
+void shrink(Canvas& c, int64_t a) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
@@ -321,7 +176,6 @@ void shrink(Canvas& c, int64_t a, bool wide) {
     const int32_t begin = int32_t(hw - mLeft);
     const int32_t end = int32_t(hw + mRight);
     ColumnTaps taps(w);
-    taps.wide = wide;
     for (int64_t x = begin; x < hw; ++x) {
         taps.set(int32_t(x), tapAt(x, (hw - x) * a, false));
     }
@@ -373,17 +227,12 @@ void warp(Canvas& canvas, double factor) {
         return;
     }
     const int64_t k = warpStep(factor);
-#if defined(GLIMMERDOT_AVX2)
-    const bool wide = haveAvx2();
-#else
-    const bool wide = false;
-#endif
     if (k > 0) {
         // A step above one pixel per pixel of distance (factors above about
         // 3.53) would sample beyond the centre and outside the picture.
-        magnify(canvas, std::min(k, onePixel), wide);
+        magnify(canvas, std::min(k, onePixel));
     } else {
-        shrink(canvas, -k, wide);
+        shrink(canvas, -k);
     }
 }
 

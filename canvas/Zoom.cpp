@@ -22,17 +22,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "canvas/Avx2.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
 
 namespace {
 
-constexpr uint32_t colourBytes = 0x00FFFFFFu;
 constexpr uint8_t bandFade = 10;
 
 struct Centre {
@@ -82,87 +77,36 @@ SourceTables sourceTables(const Canvas& c, const Centre& k, const OffsetMap& m, 
     return t;
 }
 
-// The source columns of the groups of eight destination columns from
-// `begin`, for the 256-bit merge: the sources of a group, in order, lie
-// within 16 columns from its base, so two loads and a permute fetch them.
-// A group whose sources spread wider, or whose window would pass the end
-// of the row, has base -1 and is merged pixel by pixel.
-struct ColumnGroups {
-    int32_t begin = 0;
-    std::vector<int32_t> base;
-    std::vector<int32_t> index;  // eight per group, 0 .. 15
-};
-
-// One destination pixel: bytes 0 to 2 take the larger of theirs and the
-// source's; byte 3 is kept.
-inline uint32_t mergePixel(uint32_t a, uint32_t b) {
-    uint32_t out = a & ~colourBytes;
-    for (int shift = 0; shift < 24; shift += 8) {
-        out |= std::max((a >> shift) & 0xFFu, (b >> shift) & 0xFFu) << shift;
-    }
-    return out;
-}
-
-#if defined(GLIMMERDOT_AVX2)
-ColumnGroups columnGroups(const int32_t* columns, int32_t begin, int32_t end, int32_t width) {
+// The source columns of the groups of `size` destination columns from
+// `begin`, for a gathering merge (ColumnGroups, canvas/PixelLoops.h): the
+// sources of a group, in order, lie within 16 columns from its base, so a
+// few loads and a permute fetch them. A group whose sources spread wider,
+// or whose window would pass the end of the row, has base -1 and is merged
+// pixel by pixel.
+ColumnGroups columnGroups(const int32_t* columns, int32_t begin, int32_t end, int32_t width, int32_t size) {
     ColumnGroups g;
     g.begin = begin;
-    for (int32_t x = begin; x + 8 <= end; x += 8) {
-        const auto [low, high] = std::minmax_element(columns + x, columns + x + 8);
+    for (int32_t x = begin; x + size <= end; x += size) {
+        const auto [low, high] = std::minmax_element(columns + x, columns + x + size);
         const bool fits = *high - *low < 16 && int64_t(*low) + 16 <= width;
         g.base.push_back(fits ? *low : -1);
-        for (int k = 0; k < 8; ++k) {
+        for (int32_t k = 0; k < size; ++k) {
             g.index.push_back(fits ? columns[x + k] - *low : 0);
         }
     }
     return g;
 }
 
-// The groups of one row; returns the first column not done.
-GLIMMERDOT_TARGET_AVX2 int32_t mergeGroups(uint32_t* d, const uint32_t* s, const int32_t* columns,
-                                           const ColumnGroups& g) {
-    const __m256i colour = _mm256_set1_epi32(int32_t(colourBytes));
-    const __m256i seven = _mm256_set1_epi32(7);
-    int32_t x = g.begin;
-    for (size_t n = 0; n < g.base.size(); ++n, x += 8) {
-        if (g.base[n] < 0) {
-            for (int32_t k = x; k < x + 8; ++k) {
-                d[k] = mergePixel(d[k], s[columns[k]]);
-            }
-            continue;
-        }
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.index.data() + 8 * n));
-        const __m256i source = pick16(s + g.base[n], index, _mm256_cmpgt_epi32(index, seven));
-        __m256i* p = reinterpret_cast<__m256i*>(d + x);
-        _mm256_storeu_si256(p, _mm256_max_epu8(_mm256_loadu_si256(p), _mm256_and_si256(source, colour)));
-    }
-    return x;
-}
-#endif
-
-// d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end);
-// the groups (none without AVX2) through the 256-bit merge.
+// d[x] = max(d[x], s[columns[x]]) on bytes 0 to 2, for x in [begin, end),
+// through the vector merge first.
 void mergeRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
-              [[maybe_unused]] const ColumnGroups& groups) {
+              const ColumnGroups& groups) {
     int32_t x = begin;
-#if defined(GLIMMERDOT_AVX2)
-    if (!groups.base.empty()) {
-        x = mergeGroups(d, s, columns, groups);
+    if (const auto merge = pixelLoops().zoomMerge) {
+        x = merge(d, s, columns, begin, end, groups);
     }
-#endif
-#if defined(__SSE2__)
-    const __m128i colour = _mm_set1_epi32(int32_t(colourBytes));
-    for (; x + 4 <= end; x += 4) {
-        // The source's spare byte is masked to 0, so the maximum keeps the
-        // destination's.
-        const __m128i source = _mm_set_epi32(int32_t(s[columns[x + 3]]), int32_t(s[columns[x + 2]]),
-                                             int32_t(s[columns[x + 1]]), int32_t(s[columns[x]]));
-        __m128i* p = reinterpret_cast<__m128i*>(d + x);
-        _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), _mm_and_si128(source, colour)));
-    }
-#endif
     for (; x < end; ++x) {
-        d[x] = mergePixel(d[x], s[columns[x]]);
+        d[x] = zoomMergePixel(d[x], s[columns[x]]);
     }
 }
 
@@ -179,27 +123,21 @@ void mergeRowPass(Canvas& c, const SourceTables& t, const ColumnGroups& groups, 
     mergeRow(c.row(y), source, t.columns.data(), begin, end, groups);
 }
 
-// The groups for the 256-bit merge where the CPU has it, else none.
-ColumnGroups groupsFor([[maybe_unused]] const Canvas& c, [[maybe_unused]] const SourceTables& t, int32_t begin,
-                       [[maybe_unused]] int32_t end) {
-#if defined(GLIMMERDOT_AVX2)
-    if (haveAvx2()) {
-        return columnGroups(t.columns.data(), begin, end, c.width);
+// The groups for a gathering merge where the table has one, else none.
+ColumnGroups groupsFor(const Canvas& c, const SourceTables& t, int32_t begin, int32_t end) {
+    const int32_t size = pixelLoops().zoomGroupSize;
+    if (size > 0) {
+        return columnGroups(t.columns.data(), begin, end, c.width, size);
     }
-#endif
     return ColumnGroups{begin, {}, {}};
 }
 
 // Bytes 0 to 2 of `count` pixels lose 10, floor 0.
 void fadeSpan(uint32_t* p, int64_t count) {
     int64_t x = 0;
-#if defined(__SSE2__)
-    const __m128i fade = _mm_set1_epi32(bandFade * 0x010101);
-    for (; x + 4 <= count; x += 4) {
-        __m128i* q = reinterpret_cast<__m128i*>(p + x);
-        _mm_storeu_si128(q, _mm_subs_epu8(_mm_loadu_si128(q), fade));
+    if (const auto fade = pixelLoops().fadeSpan) {
+        x = fade(p, count, bandFade);
     }
-#endif
     for (; x < count; ++x) {
         uint8_t* b = reinterpret_cast<uint8_t*>(p + x);
         for (int ch = 0; ch < 3; ++ch) {

@@ -37,6 +37,18 @@ double zoomOutScale(double factor);
 // never used as sources.
 OffsetMap offsetMap(double scale, int32_t hx, int32_t hy, bool shrinking);
 
+// One merged pixel: bytes 0 to 2 take the larger of a's and b's; byte 3
+// is a's.
+inline uint32_t zoomMergePixel(uint32_t a, uint32_t b) {
+    uint32_t out = a & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t x = (a >> shift) & 0xFFu;
+        const uint32_t y = (b >> shift) & 0xFFu;
+        out |= (x > y ? x : y) << shift;
+    }
+    return out;
+}
+
 // factor > 1 runs zoomIn, otherwise zoomOut. A factor that is not finite,
 // or a canvas of width or height 0, leaves the canvas unchanged. Byte 3 is
 // never changed and the blend mode is not used.
