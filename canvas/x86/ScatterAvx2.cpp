@@ -15,7 +15,7 @@ namespace glimmerdot::avx2 {
 // step back brings a phase below n again. Returns where it stopped (end
 // less at most three pixels), with `phase` the phase there.
 GLIMMERDOT_TARGET_AVX2 int64_t scatterGroups(uint32_t* p, const int64_t* step, const uint8_t* grouped, size_t n,
-                                                size_t& phase, int64_t i, int64_t end) {
+                                             size_t& phase, int64_t i, int64_t end) {
     size_t k = phase;
     while (end - i >= 4) {
         const int64_t* s = step + k;

@@ -29,22 +29,24 @@ TEST(BlendByte, Table) {
 }
 
 TEST(Fill, MatchesByteReferenceInEveryModeAndKeepsSpareByte) {
-    // Odd sizes exercise the tail of the chunked loop.
-    for (uint32_t mode = 0; mode < 10; ++mode) {
-        for (int32_t w : {1, 3, 7, 64}) {
-            Canvas fast = randomCanvas(w, 5, mode * 100 + uint32_t(w));
-            Canvas ref = randomCanvas(w, 5, mode * 100 + uint32_t(w));
-            std::vector<uint32_t> before(fast.words(), fast.words() + fast.pixelCount());
-            fast.blendMode = mode;
-            ref.blendMode = mode;
-            fill(fast, 200, 7, 128);
-            fillReference(ref, 200, 7, 128);
-            for (size_t i = 0; i < fast.pixelCount(); ++i) {
-                ASSERT_EQ(fast.words()[i], ref.words()[i]) << "mode " << mode << " pixel " << i;
-                ASSERT_EQ(fast.words()[i] >> 24, before[i] >> 24) << "spare byte, mode " << mode;
+    fixtures::forEachPixelLoops([&] {
+        // Odd sizes exercise the tail of the chunked loop.
+        for (uint32_t mode = 0; mode < 10; ++mode) {
+            for (int32_t w : {1, 3, 7, 64}) {
+                Canvas fast = randomCanvas(w, 5, mode * 100 + uint32_t(w));
+                Canvas ref = randomCanvas(w, 5, mode * 100 + uint32_t(w));
+                std::vector<uint32_t> before(fast.words(), fast.words() + fast.pixelCount());
+                fast.blendMode = mode;
+                ref.blendMode = mode;
+                fill(fast, 200, 7, 128);
+                fillReference(ref, 200, 7, 128);
+                for (size_t i = 0; i < fast.pixelCount(); ++i) {
+                    ASSERT_EQ(fast.words()[i], ref.words()[i]) << "mode " << mode << " pixel " << i;
+                    ASSERT_EQ(fast.words()[i] >> 24, before[i] >> 24) << "spare byte, mode " << mode;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(Fill, XorTwiceAndInvertTwiceRestore) {
@@ -88,20 +90,22 @@ TEST(CopyToHost, WritesRgbWordsAndLeavesPaddingAlone) {
 }
 
 TEST(CopyToHost, EveryPixelOfRandomCanvasesInHostOrder) {
-    // Widths on both sides of the eight-pixel groups and their tails.
-    for (int32_t w : {1, 7, 8, 9, 67}) {
-        Canvas c = randomCanvas(w, 3, uint32_t(w));
-        const int32_t pitch = w + 5;
-        std::vector<uint32_t> host(size_t(pitch) * 3, 0xDEADBEEFu);
-        copyToHost(c, HostBuffer{host.data(), w, 3, pitch});
-        for (int32_t y = 0; y < 3; ++y) {
-            for (int32_t x = 0; x < pitch; ++x) {
-                const uint8_t* p = c.pixel(std::min(x, w - 1), y);
-                const uint32_t expected = x < w ? (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2] : 0xDEADBEEFu;
-                ASSERT_EQ(host[size_t(y) * size_t(pitch) + size_t(x)], expected) << w << " wide, at " << x << ", " << y;
+    fixtures::forEachPixelLoops([&] {
+        // Widths on both sides of the eight-pixel groups and their tails.
+        for (int32_t w : {1, 7, 8, 9, 67}) {
+            Canvas c = randomCanvas(w, 3, uint32_t(w));
+            const int32_t pitch = w + 5;
+            std::vector<uint32_t> host(size_t(pitch) * 3, 0xDEADBEEFu);
+            copyToHost(c, HostBuffer{host.data(), w, 3, pitch});
+            for (int32_t y = 0; y < 3; ++y) {
+                for (int32_t x = 0; x < pitch; ++x) {
+                    const uint8_t* p = c.pixel(std::min(x, w - 1), y);
+                    const uint32_t expected = x < w ? (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2] : 0xDEADBEEFu;
+                    ASSERT_EQ(host[size_t(y) * size_t(pitch) + size_t(x)], expected) << w << " wide, at " << x << ", " << y;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(CopyToHost, PitchBelowWidthWritesNothing) {
@@ -136,17 +140,39 @@ TEST(TintMonochrome, KeepsTheLargestByteInTheChosenChannels) {
 }
 
 TEST(TintMonochrome, MatchesByteReferenceForEveryChoiceOfChannels) {
-    // Widths around the four-pixel groups reach the tail loop.
-    for (uint32_t flags = 0; flags < 8; ++flags) {
-        for (int32_t w : {1, 3, 4, 7, 64}) {
-            Canvas fast = randomCanvas(w, 5, flags * 100 + uint32_t(w));
-            Canvas ref = randomCanvas(w, 5, flags * 100 + uint32_t(w));
-            tintMonochrome(fast, flags & 1, flags & 2, flags & 4);
-            tintMonochromeReference(ref, flags & 1, flags & 2, flags & 4);
-            ASSERT_TRUE(std::equal(fast.words(), fast.words() + fast.pixelCount(), ref.words()))
-                << "flags " << flags << " width " << w;
+    fixtures::forEachPixelLoops([&] {
+        // Widths around the four-pixel groups reach the tail loop.
+        for (uint32_t flags = 0; flags < 8; ++flags) {
+            for (int32_t w : {1, 3, 4, 7, 64}) {
+                Canvas fast = randomCanvas(w, 5, flags * 100 + uint32_t(w));
+                Canvas ref = randomCanvas(w, 5, flags * 100 + uint32_t(w));
+                tintMonochrome(fast, flags & 1, flags & 2, flags & 4);
+                tintMonochromeReference(ref, flags & 1, flags & 2, flags & 4);
+                ASSERT_TRUE(std::equal(fast.words(), fast.words() + fast.pixelCount(), ref.words()))
+                    << "flags " << flags << " width " << w;
+            }
         }
-    }
+    });
+}
+
+}  // namespace
+}  // namespace glimmerdot
+
+namespace glimmerdot {
+namespace {
+
+// The table in use is the last available one, and a vector one wherever
+// the build targets a vector instruction set.
+TEST(PixelLoops, TheBestTableOfTheBuildIsChosen) {
+    const std::vector<const PixelLoops*> tables = availablePixelLoops();
+    ASSERT_FALSE(tables.empty());
+    EXPECT_STREQ(tables.front()->name, "plain");
+    EXPECT_EQ(&pixelLoops(), tables.back());
+#if defined(__aarch64__)
+    EXPECT_STREQ(pixelLoops().name, "neon");
+#elif defined(__SSE2__)
+    EXPECT_STRNE(pixelLoops().name, "plain");
+#endif
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Small canvases for the whole-frame effect tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "canvas/Canvas.h"
+#include "canvas/PixelLoops.h"
 
 namespace glimmerdot::fixtures {
 
@@ -59,6 +62,19 @@ inline int64_t firstDifference(const Canvas& a, const Canvas& b) {
         }
     }
     return -1;
+}
+
+// Runs body once with each pixel-loop table this build can run here (the
+// plain one, SSE2 and AVX2, or NEON), then goes back to the chosen one.
+template <class Body>
+void forEachPixelLoops(Body body) {
+    const PixelLoops& chosen = pixelLoops();
+    for (const PixelLoops* loops : availablePixelLoops()) {
+        SCOPED_TRACE(loops->name);
+        usePixelLoops(*loops);
+        body();
+    }
+    usePixelLoops(chosen);
 }
 
 }  // namespace glimmerdot::fixtures

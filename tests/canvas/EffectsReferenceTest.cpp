@@ -39,15 +39,18 @@ const std::vector<double> factors = {
     std::nan(""), inf, -inf,
 };
 
+// Every table's loops (canvas/PixelLoops.h) on every size.
 template <class Fast, class Reference>
 void compareOnSizes(const char* name, Fast fast, Reference reference, uint32_t seed) {
-    for (auto [w, h] : sizes()) {
-        Canvas a = randomCanvas(w, h, seed + uint32_t(w * 1000 + h));
-        Canvas b = copyOf(a);
-        fast(a);
-        reference(b);
-        ASSERT_EQ(firstDifference(a, b), -1) << name << " on " << w << " x " << h;
-    }
+    forEachPixelLoops([&] {
+        for (auto [w, h] : sizes()) {
+            Canvas a = randomCanvas(w, h, seed + uint32_t(w * 1000 + h));
+            Canvas b = copyOf(a);
+            fast(a);
+            reference(b);
+            ASSERT_EQ(firstDifference(a, b), -1) << name << " on " << w << " x " << h;
+        }
+    });
 }
 
 TEST(EffectsMatchReference, Blur) {
@@ -60,15 +63,17 @@ TEST(EffectsMatchReference, Blur) {
 // those groups, on heights that leave each kind of last band.
 TEST(EffectsMatchReference, BlurOnEveryWidthAroundItsGroups) {
     BlurFilter filter;
-    for (int32_t w = 3; w <= 41; ++w) {
-        for (int32_t h = 3; h <= 7; ++h) {
-            Canvas a = randomCanvas(w, h, uint32_t(w * 100 + h));
-            Canvas b = copyOf(a);
-            blur(a, filter);
-            blurReference(b);
-            ASSERT_EQ(firstDifference(a, b), -1) << "blur on " << w << " x " << h;
+    forEachPixelLoops([&] {
+        for (int32_t w = 3; w <= 41; ++w) {
+            for (int32_t h = 3; h <= 7; ++h) {
+                Canvas a = randomCanvas(w, h, uint32_t(w * 100 + h));
+                Canvas b = copyOf(a);
+                blur(a, filter);
+                blurReference(b);
+                ASSERT_EQ(firstDifference(a, b), -1) << "blur on " << w << " x " << h;
+            }
         }
-    }
+    });
 }
 
 TEST(EffectsMatchReference, Zoom) {

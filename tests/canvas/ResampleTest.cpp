@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "canvas/Resample.h"
+#include "tests/canvas/EffectsFixtures.h"
 
 namespace glimmerdot {
 namespace {
@@ -143,38 +144,40 @@ TEST(Blit, MaxNeverDarkens) {
 }
 
 TEST(Blit, EveryModeMatchesTheByteRuleOnRandomCanvases) {
-    std::mt19937 gen(42);
-    for (uint32_t mode = 0; mode < 9; ++mode) {
-        Canvas source;
-        Canvas destination;
-        setSize(source, 13, 7);
-        setSize(destination, 21, 9);
-        for (size_t i = 0; i < source.pixelCount(); ++i) {
-            source.words()[i] = gen();
-        }
-        for (size_t i = 0; i < destination.pixelCount(); ++i) {
-            destination.words()[i] = gen();
-        }
-        const std::vector<uint32_t> before(destination.words(), destination.words() + destination.pixelCount());
-        destination.blendMode = mode;
-        blit(destination, 3, -2, source);
-        for (int32_t y = 0; y < 9; ++y) {
-            for (int32_t x = 0; x < 21; ++x) {
-                const uint32_t old = before[size_t(y) * 21 + size_t(x)];
-                uint32_t expected = old;
-                const int32_t sx = x - 3;
-                const int32_t sy = y + 2;
-                if (sx >= 0 && sx < 13 && sy < 7) {
-                    const uint32_t s = source.row(sy)[sx];
-                    expected = old & 0xFF000000u;
-                    for (int b = 0; b < 3; ++b) {
-                        expected |= uint32_t(blendByte(mode, uint8_t(old >> (8 * b)), uint8_t(s >> (8 * b)))) << (8 * b);
+    fixtures::forEachPixelLoops([&] {
+        std::mt19937 gen(42);
+        for (uint32_t mode = 0; mode < 9; ++mode) {
+            Canvas source;
+            Canvas destination;
+            setSize(source, 13, 7);
+            setSize(destination, 21, 9);
+            for (size_t i = 0; i < source.pixelCount(); ++i) {
+                source.words()[i] = gen();
+            }
+            for (size_t i = 0; i < destination.pixelCount(); ++i) {
+                destination.words()[i] = gen();
+            }
+            const std::vector<uint32_t> before(destination.words(), destination.words() + destination.pixelCount());
+            destination.blendMode = mode;
+            blit(destination, 3, -2, source);
+            for (int32_t y = 0; y < 9; ++y) {
+                for (int32_t x = 0; x < 21; ++x) {
+                    const uint32_t old = before[size_t(y) * 21 + size_t(x)];
+                    uint32_t expected = old;
+                    const int32_t sx = x - 3;
+                    const int32_t sy = y + 2;
+                    if (sx >= 0 && sx < 13 && sy < 7) {
+                        const uint32_t s = source.row(sy)[sx];
+                        expected = old & 0xFF000000u;
+                        for (int b = 0; b < 3; ++b) {
+                            expected |= uint32_t(blendByte(mode, uint8_t(old >> (8 * b)), uint8_t(s >> (8 * b)))) << (8 * b);
+                        }
                     }
+                    ASSERT_EQ(destination.row(y)[x], expected) << "mode " << mode << " at " << x << "," << y;
                 }
-                ASSERT_EQ(destination.row(y)[x], expected) << "mode " << mode << " at " << x << "," << y;
             }
         }
-    }
+    });
 }
 
 }  // namespace
