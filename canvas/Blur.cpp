@@ -6,8 +6,9 @@
 // band above), the pass makes those of rows o + 1 .. o + K as it reads
 // them and leaves those of rows o + K - 1 and o + K in the ring for the
 // band below. It goes along the band a group of columns at a time (eight
-// pixels with AVX2, four with SSE2, one otherwise or where the canvas is
-// too narrow for a group), taking the group's rows from the top down: a
+// pixels with AVX2, four with SSE2 or NEON, in canvas/x86/ and canvas/arm/;
+// one here, for the plain table or where the canvas is too narrow for a
+// group), taking the group's rows from the top down: a
 // row's sums are made just before the row above it is rewritten, from the
 // sums of that row and its two neighbours, two consecutive output rows
 // sharing the sum of the two rows between them. So every row is read once,
@@ -28,8 +29,9 @@
 //
 // Sums are 16-bit lanes: a nine-pixel sum is at most 9 * 255 = 2295. A
 // group splits into its red and blue bytes (the even bytes) and its green
-// and spare bytes (the odd bytes), a lane each, with a mask and a shift;
-// the spare byte's sums are computed along and dropped. Per output byte:
+// and spare bytes (the odd bytes), a lane each (with a mask and a shift on
+// x86, shifts and a multiply-subtract with NEON); the spare byte's sums
+// are computed along and dropped. Per output byte:
 // two additions for the row sum, one and a half for the column of sums,
 // and a division by 9 as a multiply-high.
 #include "canvas/Blur.h"
