@@ -3,8 +3,8 @@
 // does not matter.
 //
 // For a band of bh rows, the column sums of the bytes are accumulated row
-// by row (with AVX2, 32 entries at a time down the whole band, in
-// registers, so the sums are stored once per band); each block's sums are
+// by row (with AVX2 or NEON, 32 or 64 entries at a time down the whole
+// band, in registers, so the sums are stored once per band); each block's sums are
 // then the sums of its bw columns. The block values are spread into one
 // row of words, which every row of the band takes with its own spare byte.
 // A band's rows are read twice (sums, then store) while they are still in

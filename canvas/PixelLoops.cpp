@@ -19,20 +19,13 @@ namespace {
 
 const PixelLoops plain;
 
-#if defined(GLIMMERDOT_AVX2)
-bool haveAvx2Cpu() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-#endif
-
 std::vector<const PixelLoops*> buildAvailable() {
     std::vector<const PixelLoops*> tables{&plain};
 #if defined(__SSE2__)
     tables.push_back(&sse2Loops());
 #endif
 #if defined(GLIMMERDOT_AVX2)
-    if (haveAvx2Cpu()) {
+    if (haveAvx2()) {
         tables.push_back(&avx2Loops());
     }
 #endif
