@@ -13,6 +13,7 @@
 
 #include "canvas/Primitives.h"
 #include "info/SharedInfoBlock.h"
+#include "options/PanelRows.h"
 #include "options/PanelText.h"
 #include "plugin/PluginState.h"
 #include "text/Layout.h"
@@ -21,7 +22,6 @@ namespace glimmerdot {
 
 namespace {
 
-constexpr uint64_t panelRows = 12;
 constexpr double textSpacing = 0.4;
 
 enum PanelRow : uint64_t {

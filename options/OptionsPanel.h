@@ -32,7 +32,8 @@ void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas
 void drawOptionsPanel(PluginState& state, Canvas& canvas);
 
 // floor(y * 12 / height) for y >= 0 and height > 0; 12 or more for a click
-// at or below the bottom of the screen.
+// at or below the bottom of the screen. Its inverse, the y a host clicks
+// at, is panelRowMiddle (options/PanelRows.h).
 uint64_t panelRow(int32_t y, int32_t height);
 
 // The zoom speed of a click at x on the slider row, in [0, 1]. x is taken

@@ -14,15 +14,19 @@ int64_t frameStartSample(int64_t n, int32_t fps) { return roundedQuotient(n * sa
 
 int32_t frameTimeStamp(int64_t n, int32_t fps) { return int32_t(100000 + roundedQuotient((n + 1) * 1000, fps)); }
 
-void fillAudioFrame(AudioFrame& frame, int64_t n, int32_t fps, SampleStream& samples, SpectrumAnalyser& spectrum) {
-    int16_t window[spectrumWindow * channels];
-    samples.copy(frameStartSample(n, fps), spectrumWindow, window);
-    frame.timeStamp = frameTimeStamp(n, fps);
+void fillWindowAudio(AudioFrame& frame, const int16_t* window, SpectrumAnalyser& spectrum) {
     for (int i = 0; i < 256; ++i) {
         frame.waveform[0][i] = window[2 * i];
         frame.waveform[1][i] = window[2 * i + 1];
     }
     spectrum.analyse(window, frame.spectrum[0], frame.spectrum[1]);
+}
+
+void fillAudioFrame(AudioFrame& frame, int64_t n, int32_t fps, SampleStream& samples, SpectrumAnalyser& spectrum) {
+    int16_t window[spectrumWindow * channels];
+    samples.copy(frameStartSample(n, fps), spectrumWindow, window);
+    frame.timeStamp = frameTimeStamp(n, fps);
+    fillWindowAudio(frame, window, spectrum);
 }
 
 }  // namespace glimmerdot::host

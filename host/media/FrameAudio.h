@@ -18,6 +18,13 @@ int64_t frameStartSample(int64_t n, int32_t fps);
 // already measures one frame interval.
 int32_t frameTimeStamp(int64_t n, int32_t fps);
 
+// Fills the waveform and the spectrum of `frame` from a window of
+// spectrumWindow (512) interleaved stereo samples: the waveform is the
+// window's first 256 samples of each channel, the spectrum that of all
+// 512. The time stamp is left alone. Every host builds its frames here,
+// whether it cuts the window from a SampleStream or is handed it.
+void fillWindowAudio(AudioFrame& frame, const int16_t* window, SpectrumAnalyser& spectrum);
+
 // Fills the frame's time stamp, the 256 samples of each channel from the
 // frame's first sample, and the spectrum of the 512 samples from there.
 void fillAudioFrame(AudioFrame& frame, int64_t n, int32_t fps, SampleStream& samples, SpectrumAnalyser& spectrum);

@@ -22,11 +22,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "options/PanelRows.h"
+
 namespace glimmerdot::host {
 
 namespace {
 
-constexpr int32_t panelRows = 12;
 constexpr double sliderLeft = 0.6;
 constexpr double sliderRight = 0.96;
 
@@ -41,14 +42,6 @@ constexpr int maxFlightFrames = 600;
 constexpr int32_t minReducedWidth = 64;
 constexpr int32_t minReducedHeight = 48;
 constexpr int reducedFlightMargin = 6;
-
-// The middle pixel row of panel row r: its pixels y satisfy
-// floor(12 y / H) = r, that is ceil(r H / 12) <= y <= ceil((r + 1) H / 12) - 1.
-int32_t rowY(int32_t row, int32_t height) {
-    const int64_t first = (int64_t(row) * height + panelRows - 1) / panelRows;
-    const int64_t last = ((int64_t(row) + 1) * height + panelRows - 1) / panelRows - 1;
-    return int32_t((first + last) / 2);
-}
 
 // How far the zoom of a frame carries a picture, as a ratio of distances
 // from the centre per frame (above 1 outward, below 1 inward), following
@@ -83,6 +76,12 @@ int flightFrames(const PanelSettings& s, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+bool sameSettings(const PanelSettings& a, const PanelSettings& b) {
+    return a.fastMachine == b.fastMachine && a.trackInfo == b.trackInfo && a.japanese == b.japanese &&
+           a.staticText == b.staticText && a.visualFx == b.visualFx && a.zoomSpeed == b.zoomSpeed &&
+           a.zoomReverse == b.zoomReverse;
+}
 
 double sliderSpeed(int32_t x, int32_t width) {
     if (width <= 0 || x < width / 2) {
@@ -121,7 +120,7 @@ std::vector<PreRollFrame> preRollPlan(const PanelSettings& s, int32_t width, int
     // The picture size of the frames being planned.
     int32_t w = width;
     int32_t h = height;
-    auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({w, h, true, x, rowY(row, h)}); };
+    auto click = [&](int32_t row, int32_t x = 0) { plan.push_back({w, h, true, x, panelRowMiddle(row, h)}); };
     auto silent = [&](int count) {
         for (int i = 0; i < count; ++i) {
             plan.push_back({w, h, false, 0, 0});

@@ -25,6 +25,9 @@ struct PanelSettings {
 // The plug-in's load values.
 constexpr PanelSettings loadSettings{false, false, false, false, true, 0.3, false};
 
+// Every field equal, the zoom speed exactly.
+bool sameSettings(const PanelSettings& a, const PanelSettings& b);
+
 // One pre-roll frame: its size, and the click handled in it (none when
 // click is false). Frames are rendered on silence.
 struct PreRollFrame {

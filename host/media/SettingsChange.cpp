@@ -7,19 +7,11 @@
 
 #include <cmath>
 
+#include "options/PanelRows.h"
+
 namespace glimmerdot::host {
 
 namespace {
-
-constexpr int32_t panelRows = 12;
-
-// The middle pixel row of panel row r: the rows y with
-// floor(12 y / H) = r run from ceil(r H / 12) to ceil((r + 1) H / 12) - 1.
-int32_t rowMiddle(int32_t row, int32_t height) {
-    const int64_t first = (int64_t(row) * height + panelRows - 1) / panelRows;
-    const int64_t last = ((int64_t(row) + 1) * height + panelRows - 1) / panelRows - 1;
-    return int32_t((first + last) / 2);
-}
 
 // Renders `plan` on silence, numbering time stamps on from *n.
 void play(const ModuleDescriptor& module, const std::vector<PreRollFrame>& plan, double frameMs,
@@ -37,12 +29,6 @@ void play(const ModuleDescriptor& module, const std::vector<PreRollFrame>& plan,
 
 }  // namespace
 
-bool sameSettings(const PanelSettings& a, const PanelSettings& b) {
-    return a.fastMachine == b.fastMachine && a.trackInfo == b.trackInfo && a.japanese == b.japanese &&
-           a.staticText == b.staticText && a.visualFx == b.visualFx && a.zoomSpeed == b.zoomSpeed &&
-           a.zoomReverse == b.zoomReverse;
-}
-
 PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width) {
     PanelSettings held = wanted;
     held.zoomSpeed = wanted.zoomSpeed > 0.0 ? sliderSpeed(sliderClickX(wanted.zoomSpeed, width), width) : 0.0;
@@ -53,7 +39,7 @@ PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width) {
 ResetPlan resetPlan(const PanelSettings& from, int32_t width, int32_t height) {
     ResetPlan plan;
     std::vector<PreRollFrame>* into = &plan.beforeInitialise;
-    auto click = [&](int32_t row) { into->push_back({width, height, true, 0, rowMiddle(row, height)}); };
+    auto click = [&](int32_t row) { into->push_back({width, height, true, 0, panelRowMiddle(row, height)}); };
 
     if (!from.visualFx) {
         click(0);  // opens the panel

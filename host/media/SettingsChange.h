@@ -24,10 +24,7 @@
 
 namespace glimmerdot::host {
 
-// Every field equal, the zoom speed exactly.
-bool sameSettings(const PanelSettings& a, const PanelSettings& b);
-
-// What a plug-in holds after applySettings(wanted) on a panel
+// What a plug-in holds after host::applySettings(wanted) on a panel
 // `width` pixels wide: the zoom speed the slider click gives, and Reverse
 // only where that speed is above 0 (the row acts only then).
 PanelSettings settingsAfter(const PanelSettings& wanted, int32_t width);

@@ -5,8 +5,8 @@
 // whatever picture an earlier lease left on the plug-in's screen.
 #include "host/media/VisualHost.h"
 
+#include "host/media/FrameAudio.h"
 #include "host/media/SettingsChange.h"
-#include "host/media/WindowAudio.h"
 
 namespace glimmerdot::host {
 
@@ -48,7 +48,7 @@ void VisualHost::render(const FrameCall& call, uint32_t* pixels, int32_t width, 
         setTrack({});
     }
     settle(width, height, call.fps);
-    fillAudioFrame(frame_, call.window, spectrum_);
+    fillWindowAudio(frame_, call.window, spectrum_);
     frame_.timeStamp = call.timeStamp;
     query_->setPosition(call.positionMs);
     lease_.module().render(pixels, width, height, pitch, &frame_);

@@ -1,19 +1,13 @@
-// The AudioFrame of one picture, from the samples heard at that moment.
+// The audio one picture of the player looks at: the samples heard at that
+// moment, made into an AudioFrame by fillWindowAudio.
 #pragma once
 
-#include <cstdint>
-
-#include "host/media/Spectrum.h"
-#include "plugin/Module.h"
+#include "host/media/FrameAudio.h"
 
 namespace glimmerdot::host {
 
 // Frames of audio one picture looks at: the spectrum's window; the
 // waveform is its first 256.
 constexpr int liveAudioFrames = spectrumWindow;
-
-// Fills the waveform and spectrum of `frame` from 512 interleaved stereo
-// frames starting at the heard position; the time stamp is left alone.
-void fillLiveAudioFrame(AudioFrame& frame, const int16_t* interleaved, SpectrumAnalyser& analyser);
 
 }  // namespace glimmerdot::host

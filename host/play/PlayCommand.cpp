@@ -5,33 +5,12 @@
 #include <exception>
 
 #include "host/media/AudioSource.h"
+#include "host/media/CommandLineCheck.h"
 #include "host/play/Player.h"
 
 namespace glimmerdot::host {
 
 namespace {
-
-// "1280x720" into width and height.
-bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
-    int w = 0;
-    int h = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
-
-void fail(const std::string& subject, const std::string& reason) {
-    if (subject.empty()) {
-        std::fprintf(stderr, "glimmerdot: %s\n", reason.c_str());
-    } else {
-        std::fprintf(stderr, "glimmerdot: %s: %s\n", subject.c_str(), reason.c_str());
-    }
-}
 
 // A panel row with two named values: the first sets `field` to
 // `whenFirst`, the second to its opposite.
@@ -86,10 +65,14 @@ void addPlayCommand(CLI::App& app, PlayCommand& play) {
     command->add_option("--device", o.device, "Capture device for --capture (default: the system's)");
     command->add_flag("--list-devices", o.listDevices, "List the capture devices and exit");
     command->add_option("--size", play.size, "Window size WxH in points")->capture_default_str();
-    command->add_option("--fps", o.fps, "Cap the frame rate (default: the display's refresh, with vsync)");
-    command->add_option("--latency-offset", o.latencyOffsetMs,
-                        "Extra output latency in ms that SDL cannot know (Bluetooth): the picture waits for it");
-    command->add_option("--exit-after", o.exitAfter, "Quit after this many seconds");
+    command->add_option("--fps", o.fps, "Cap the frame rate (default: the display's refresh, with vsync)")
+        ->check(within(playFpsLimits));
+    command
+        ->add_option("--latency-offset", o.latencyOffsetMs,
+                     "Extra output latency in ms that SDL cannot know (Bluetooth): the picture waits for it")
+        ->check(within(latencyOffsetLimits));
+    command->add_option("--exit-after", o.exitAfter, "Quit after this many seconds")
+        ->check(within(exitAfterLimits));
     command->add_flag("--allow-silent", o.allowSilent, "Without an audio device, play silently instead of failing");
     command->add_flag("--frame-stats", o.frameStats, "At the end, print the median and 99th-percentile frame time");
     addPanelOptions(*command, o.panel);

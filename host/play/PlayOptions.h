@@ -5,9 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "host/media/CommandLine.h"
 #include "host/media/Settings.h"
 
 namespace glimmerdot::host {
+
+// What the command line accepts of --fps, --latency-offset (ms) and
+// --exit-after (seconds). The defaults of fps (0) and exitAfter (-1) lie
+// outside, so that no value given means "the default" instead of being
+// refused.
+constexpr NumberLimits playFpsLimits{1.0, 1000.0};
+constexpr NumberLimits latencyOffsetLimits{-10000.0, 10000.0};
+constexpr NumberLimits exitAfterLimits{0.0, 1e7};
 
 struct PlayOptions {
     std::vector<std::string> files;  // the playlist, in order

@@ -53,12 +53,6 @@ uint64_t nowUs() {
     return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
 }
 
-bool samePanel(const PanelSettings& a, const PanelSettings& b) {
-    return a.fastMachine == b.fastMachine && a.trackInfo == b.trackInfo && a.japanese == b.japanese &&
-           a.staticText == b.staticText && a.visualFx == b.visualFx && a.zoomSpeed == b.zoomSpeed &&
-           a.zoomReverse == b.zoomReverse;
-}
-
 struct Player {
     const PlayOptions& options;
     const ModuleDescriptor& module;
@@ -230,7 +224,7 @@ struct Player {
         frameStarted(pacer, now);
         int16_t samples[liveAudioFrames * 2];
         query->setPosition(takeAudio(samples));
-        fillLiveAudioFrame(frame, samples, analyser);
+        fillWindowAudio(frame, samples, analyser);
         frame.timeStamp = clockTimeStamp(clock, now);
         const uint64_t began = nowUs();
         uint64_t rendered = began;
@@ -357,7 +351,7 @@ void checkPlayOptions(const PlayOptions& o) {
         throw HostError("--latency-offset", "must lie between -10000 and 10000 ms");
     }
     if (o.exitAfter != -1.0 && !(o.exitAfter >= 0.0 && o.exitAfter <= 1e7)) {
-        throw HostError("--exit-after", "must be a number of seconds, 0 or more");
+        throw HostError("--exit-after", "must be a number of seconds " + describeLimits(exitAfterLimits));
     }
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");
@@ -414,7 +408,7 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
 
     // The settings by clicks on the panel, at the size the frames will
     // have, then the intro from a fresh initialise.
-    if (samePanel(o.panel, loadSettings)) {
+    if (sameSettings(o.panel, loadSettings)) {
         module.initialise();
     } else {
         int width = 0;

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "host/media/AudioSource.h"
+#include "host/media/CommandLine.h"
 #include "host/media/Interrupt.h"
 #include "host/render/RenderCommand.h"
 #include "plugin/Module.h"
@@ -29,30 +30,12 @@ extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 
 namespace {
 
+using glimmerdot::host::fail;
 using glimmerdot::host::HostError;
+using glimmerdot::host::parseSize;
 using glimmerdot::host::RenderOptions;
 
 constexpr const char* versionText = "glimmerdot 2.3.0";
-
-void fail(const std::string& subject, const std::string& reason) {
-    if (subject.empty()) {
-        std::fprintf(stderr, "glimmerdot: %s\n", reason.c_str());
-    } else {
-        std::fprintf(stderr, "glimmerdot: %s: %s\n", subject.c_str(), reason.c_str());
-    }
-}
-
-// "1280x720" into width and height.
-bool parseSize(const std::string& text, int32_t& width, int32_t& height) {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
 
 bool onOff(const std::string& value) { return value == "on"; }
 
@@ -88,12 +71,17 @@ int main(int argc, char** argv) {
     render->add_option("--size", size, "Video size WxH")->capture_default_str();
     render->add_option("--fps", options.fps, "Frames per second")->capture_default_str();
     render->add_option("--start", options.start, "Start this many seconds into the track")->capture_default_str();
-    render->add_option("--duration", options.duration, "Render this many seconds (default: to the end)");
+    // Given or not, rather than a default value that a user could type.
+    render->add_option_function<double>(
+        "--duration", [&options](const double& seconds) { options.duration = seconds; },
+        "Render this many seconds (default: to the end)");
     render->add_flag("-y,--overwrite", options.overwrite, "Replace an existing output");
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
     render->add_flag("--strict", options.strict,
                      "Refuse a damaged or cut-off input (without it: render what decodes, with a warning)");
-    render->add_option("--crf", options.crf, "Video quality: lower is better (default 20 for H.264, 32 for VP9)");
+    render->add_option_function<int>(
+        "--crf", [&options](const int& crf) { options.crf = crf; },
+        "Video quality: lower is better, 0 .. 51 (VP9: 0 .. 63; default 20 for H.264, 32 for VP9)");
     render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow")->capture_default_str();
     render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
         ->check(CLI::IsMember({"slow", "fast"}))

@@ -106,16 +106,16 @@ void checkRenderOptions(const RenderOptions& o) {
     if (o.fps < 1 || o.fps > 240) {
         throw HostError("--fps " + std::to_string(o.fps), "must lie between 1 and 240");
     }
-    if (!(o.start >= 0.0) || o.start > 1e7) {
-        throw HostError("--start", "must be a number of seconds, 0 or more");
+    if (!(o.start >= startLimits.low) || o.start > startLimits.high) {
+        throw HostError("--start", "must be a number of seconds " + describeLimits(startLimits));
     }
-    if (o.duration != -1.0 && (!(o.duration > 0.0) || o.duration > 1e7)) {
-        throw HostError("--duration", "must be a number of seconds above 0");
+    if (o.duration && (!(*o.duration > durationLimits.low) || *o.duration > durationLimits.high)) {
+        throw HostError("--duration", "must be a number of seconds " + describeLimits(durationLimits));
     }
-    if (o.crf != -1) {
+    if (o.crf) {
         const int limit = kind == OutputKind::Webm ? 63 : 51;
-        if (o.crf < 0 || o.crf > limit) {
-            throw HostError("--crf " + std::to_string(o.crf), std::string("must lie between 0 and ") +
+        if (*o.crf < 0 || *o.crf > limit) {
+            throw HostError("--crf " + std::to_string(*o.crf), std::string("must lie between 0 and ") +
                                                                   std::to_string(limit) + " for " + describe(kind));
         }
     }
@@ -175,7 +175,7 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     // refused only once decoding finds the end before the start.
     const int64_t startSample = secondsToSamples(o.start);
     const int64_t trackLength = source->lengthSamples();
-    const int64_t wanted = o.duration > 0.0 ? std::max<int64_t>(secondsToSamples(o.duration), 1) : -1;
+    const int64_t wanted = o.duration ? std::max<int64_t>(secondsToSamples(*o.duration), 1) : -1;
     int64_t expected = trackLength > startSample ? trackLength - startSample : -1;
     const bool estimated = expected > 0 && source->lengthIsEstimate() && (wanted < 0 || expected < wanted);
     if (wanted > 0) {
@@ -223,7 +223,7 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     encoding.width = o.width;
     encoding.height = o.height;
     encoding.fps = o.fps;
-    encoding.crf = o.crf;
+    encoding.crf = o.crf.value_or(-1);
     encoding.preset = o.preset;
     std::future<std::unique_ptr<Encoder>> opening = std::async(std::launch::async, [&] {
         return std::make_unique<Encoder>(encoding, files.muxerPath(), o.output, &interrupted);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "host/media/CommandLine.h"
 #include "host/media/Settings.h"
 #include "plugin/Module.h"
 
@@ -18,15 +20,19 @@ struct RenderOptions {
     int32_t height = 720;
     int32_t fps = 30;
     double start = 0.0;      // seconds into the track
-    double duration = -1.0;  // seconds; -1: to the end
+    std::optional<double> duration;  // seconds; none: to the end
     bool overwrite = false;
     bool quiet = false;
     bool strict = false;  // refuse a damaged input instead of rendering what decodes
-    int crf = -1;
+    std::optional<int> crf;  // none: the codec's default
     std::string preset = "veryfast";
     PanelSettings panel;
     bool sharedInfo = false;  // the shared block instead of the query object
 };
+
+// What --start and --duration accept, in seconds.
+constexpr NumberLimits startLimits{0.0, 1e7};
+constexpr NumberLimits durationLimits{0.0, 1e7, true};
 
 // Checks the options that do not need the input: the output kind, the
 // size for it, the encoder's quality range. Throws HostError.

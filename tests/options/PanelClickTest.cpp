@@ -7,6 +7,7 @@
 
 #include "canvas/Primitives.h"
 #include "options/OptionsPanel.h"
+#include "options/PanelRows.h"
 #include "plugin/PluginState.h"
 #include "tests/info/HostBlock.h"
 
@@ -193,6 +194,25 @@ TEST(PanelClick, PanelRowIsComputedWithoutWrapping) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panelRow(c.y, c.h), c.row) << c.y << " " << c.h;
+    }
+}
+
+// The y a host clicks at for a row lies in that row, as far from the
+// band's edges as can be: its first and last pixel rows are computed from
+// the row rule floor(12 y / H) here, by walking y.
+TEST(PanelClick, RowMiddleLiesInTheMiddleOfItsRow) {
+    for (const int32_t h : {12, 13, 23, 48, 100, 479, 480, 481, 720, 1080, 4321}) {
+        int32_t first = 0;
+        for (int32_t row = 0; row < 12; ++row) {
+            int32_t last = first;
+            while (last + 1 < h && (int64_t(last) + 1) * 12 / h == row) {
+                ++last;
+            }
+            const int32_t y = panelRowMiddle(row, h);
+            EXPECT_EQ(panelRow(y, h), uint64_t(row)) << row << " of " << h;
+            EXPECT_EQ(y, (first + last) / 2) << row << " of " << h;
+            first = last + 1;
+        }
     }
 }
 

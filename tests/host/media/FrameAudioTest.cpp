@@ -69,6 +69,33 @@ TEST(FrameAudio, WaveformIsThe256SamplesFromTheFramesStart) {
     }
 }
 
+// The window a host is handed: the waveform is its first 256 frames, the
+// spectrum that of all 512; the time stamp is the host's own.
+TEST(FrameAudio, AWindowGivesTheWaveformAndSpectrumButNoTimeStamp) {
+    int16_t window[spectrumWindow * channels];
+    for (int i = 0; i < spectrumWindow; ++i) {
+        window[2 * i] = int16_t(7 * i);
+        window[2 * i + 1] = int16_t(-3 * i);
+    }
+    SpectrumAnalyser spectrum;
+    SpectrumAnalyser reference;
+    AudioFrame frame{};
+    frame.timeStamp = 4242;
+    fillWindowAudio(frame, window, spectrum);
+    EXPECT_EQ(frame.timeStamp, 4242);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(frame.waveform[0][i], 7 * i);
+        ASSERT_EQ(frame.waveform[1][i], -3 * i);
+    }
+    uint8_t left[256];
+    uint8_t right[256];
+    reference.analyse(window, left, right);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(frame.spectrum[0][i], left[i]) << i;
+        ASSERT_EQ(frame.spectrum[1][i], right[i]) << i;
+    }
+}
+
 TEST(FrameAudio, StartSkipsSamplesAndTheEndIsSilence) {
     Ramp ramp(3000);
     SampleStream samples(ramp, 2900);  // 100 samples remain

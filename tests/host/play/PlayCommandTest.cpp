@@ -67,6 +67,13 @@ TEST(PlayCommand, RejectsValuesOutsideTheRows) {
              {"--demo", "--track-info", "maybe"},
              {"--demo", "--zoom-speed", "1.5"},
              {"--demo", "--language", "klingon"},
+             // Values the defaults stand for are not values one can give.
+             {"--demo", "--fps", "0"},
+             {"--demo", "--fps", "0.5"},
+             {"--demo", "--exit-after", "-1"},
+             {"--demo", "--exit-after", "-3"},
+             {"--demo", "--fps", "nan"},
+             {"--demo", "--latency-offset", "20000"},
          }) {
         PlayCommand play;
         EXPECT_THROW(parse(play, args), CLI::ParseError) << args[1];
@@ -87,9 +94,7 @@ TEST(PlayCommand, ChecksBeforeOpeningAnything) {
         {{"--demo", "a.mp3"}, "play"},
         {{"--demo", "--capture"}, "play"},
         {{"--demo", "--device", "x"}, "--device"},
-        {{"--demo", "--fps", "0.5"}, "--fps"},
-        {{"--demo", "--latency-offset", "20000"}, "--latency-offset"},
-        {{"--demo", "--exit-after", "-3"}, "--exit-after"},
+        {{"--demo", "--exit-after", "0"}, ""},
     };
     for (const Case& c : cases) {
         PlayCommand play;
@@ -106,6 +111,30 @@ TEST(PlayCommand, ChecksBeforeOpeningAnything) {
     tiny.demo = true;
     tiny.width = 8;
     EXPECT_THROW(checkPlayOptions(tiny), HostError);
+}
+
+// A refused value is named with the limits it must lie in.
+TEST(PlayCommand, RefusalsStateTheLimits) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--demo", "--fps", "0"}, "--fps: must be a number between 1 and 1000, not 0"},
+        {{"--demo", "--exit-after", "-1"}, "--exit-after: must be a number between 0 and 10000000, not -1"},
+        {{"--demo", "--latency-offset", "1e5"},
+         "--latency-offset: must be a number between -10000 and 10000, not 1e5"},
+    };
+    for (const Case& c : cases) {
+        PlayCommand play;
+        std::string message;
+        try {
+            parse(play, c.args);
+        } catch (const CLI::ParseError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+    }
 }
 
 }  // namespace
