@@ -24,11 +24,16 @@ struct SharedMemoryNames {
     const char* event = nullptr;
 };
 
-// The names under which the host publishes its track information.
+// The names under which the host publishes its track information: on
+// Windows exactly the host's ("SoniqueInformation" and
+// "SoniqueInformationEvent"), on POSIX the same with the user id
+// appended ("/SoniqueInformation-1000"), so that every user has a block of
+// their own. The strings live as long as the process.
 SharedMemoryNames hostSharedMemoryNames();
 
 // Creates the named block of `size` bytes, or opens it when it exists. On
-// failure the handle is not held.
+// failure the handle is not held; on POSIX a block of another user's
+// counts as a failure.
 SharedHandle createSharedBlock(const char* name, uint32_t size);
 
 // Maps the first `size` bytes of the block for reading and writing;

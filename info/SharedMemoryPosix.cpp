@@ -1,9 +1,16 @@
 // The shared block as POSIX shared memory, its event as a named semaphore.
 //
-// Both are created for the owner only (mode 0600). The block is grown to
-// its full size only when it is smaller, so a block the host has already
-// filled keeps its content; mapping past the end of a shorter object would
-// fault on first touch.
+// On POSIX the names are this system's own, so they are made per user:
+// "/SoniqueInformation-UID" and "/SoniqueInformationEvent-UID", with the
+// effective user id. Users of one machine never meet in one block, and a
+// block another user left behind does not stop this user's Track Info.
+// Both objects are created for the owner only (mode 0600), and a block
+// under this user's name that belongs to someone else (made by another
+// user before this one) is refused rather than read.
+//
+// The block is grown to its full size only when it is smaller, so a block
+// the host has already filled keeps its content; mapping past the end of
+// a shorter object would fault on first touch.
 #include "info/SharedMemory.h"
 
 #include <fcntl.h>
@@ -12,9 +19,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace glimmerdot {
 
-SharedMemoryNames hostSharedMemoryNames() { return {"/SoniqueInformation", "/SoniqueInformationEvent"}; }
+SharedMemoryNames hostSharedMemoryNames() {
+    static const std::string uid = std::to_string(geteuid());
+    static const std::string block = "/SoniqueInformation-" + uid;
+    static const std::string event = "/SoniqueInformationEvent-" + uid;
+    return {block.c_str(), event.c_str()};
+}
 
 SharedHandle createSharedBlock(const char* name, uint32_t size) {
     const int fd = shm_open(name, O_RDWR | O_CREAT, 0600);
@@ -22,7 +36,8 @@ SharedHandle createSharedBlock(const char* name, uint32_t size) {
         return {};
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || (info.st_size < off_t(size) && ftruncate(fd, off_t(size)) != 0)) {
+    if (fstat(fd, &info) != 0 || info.st_uid != geteuid() ||
+        (info.st_size < off_t(size) && ftruncate(fd, off_t(size)) != 0)) {
         close(fd);
         return {};
     }

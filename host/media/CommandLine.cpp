@@ -99,6 +99,10 @@ std::string outsideLimits(const std::string& text, const NumberLimits& limits) {
     return "";
 }
 
+std::string countOf(int64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 void fail(const std::string& subject, const std::string& reason) {
     if (subject.empty()) {
         std::fprintf(stderr, "glimmerdot: %s\n", reason.c_str());

@@ -37,6 +37,9 @@ std::string describeLimits(const NumberLimits& limits);
 // "FLOAT in (0 - 10000000]", "INT in [0 - 63]".
 std::string describeRange(const NumberLimits& limits);
 
+// "1 frame", "0 frames", "2 frames": a count with its noun for messages.
+std::string countOf(int64_t count, const std::string& noun);
+
 // Prints "glimmerdot: SUBJECT: REASON" (or "glimmerdot: REASON" without a
 // subject) as one line on standard error.
 void fail(const std::string& subject, const std::string& reason);

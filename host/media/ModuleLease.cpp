@@ -24,17 +24,15 @@ std::unique_ptr<ModuleLease> ModuleLease::acquire() {
     if (!leased.compare_exchange_strong(expected, true)) {
         return nullptr;
     }
-    return std::unique_ptr<ModuleLease>(new ModuleLease(*QueryModule(), sharedInfoNamesExist()));
+    return std::unique_ptr<ModuleLease>(new ModuleLease(*QueryModule()));
 }
 
-ModuleLease::ModuleLease(const ModuleDescriptor& module, bool blockExisted)
-    : module_(module), blockExisted_(blockExisted) {}
+ModuleLease::ModuleLease(const ModuleDescriptor& module)
+    : module_(module), ownNames_(std::make_unique<OwnSharedInfoNames>()) {}
 
 ModuleLease::~ModuleLease() {
     module_.receiveQuery(nullptr);
-    if (!blockExisted_) {
-        removeSharedInfoNames();
-    }
+    ownNames_.reset();
     leased.store(false);
 }
 

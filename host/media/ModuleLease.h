@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "host/media/Settings.h"
+#include "host/media/SharedInfoWriter.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::host {
@@ -21,7 +22,8 @@ public:
     // The lease, or nothing while someone else holds it.
     static std::unique_ptr<ModuleLease> acquire();
     // Takes the query pointer back from the plug-in and removes the names
-    // of a shared block that the plug-in created during the lease.
+    // of the process's own shared block, which the plug-in's Track Info
+    // opens during the lease (host::OwnSharedInfoNames).
     ~ModuleLease();
     ModuleLease(const ModuleLease&) = delete;
     ModuleLease& operator=(const ModuleLease&) = delete;
@@ -37,10 +39,10 @@ public:
     Settings& settings();
 
 private:
-    ModuleLease(const ModuleDescriptor& module, bool blockExisted);
+    explicit ModuleLease(const ModuleDescriptor& module);
 
     const ModuleDescriptor& module_;
-    bool blockExisted_;
+    std::unique_ptr<OwnSharedInfoNames> ownNames_;
 };
 
 }  // namespace glimmerdot::host

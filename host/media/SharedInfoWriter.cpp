@@ -1,5 +1,5 @@
-// POSIX shared memory for the shared track block, under the names the
-// plug-in's platform layer opens (info/SharedMemory.h).
+// POSIX shared memory for the shared track block, under names the
+// plug-in's readers are pointed at (info/SharedInfoBlock.h).
 //
 // Layout written: offset 8 total time, 12 elapsed time (little-endian
 // 32-bit), 16 the first line (256 bytes), 272 the second line up to the
@@ -45,26 +45,49 @@ void putLine(uint8_t* at, uint32_t size, const std::string& text) {
 
 }  // namespace
 
-SharedInfoWriter::SharedInfoWriter() {
-    const SharedMemoryNames names = hostSharedMemoryNames();
-    descriptor_ = shm_open(names.block, O_RDWR | O_CREAT, 0600);
+ProcessSharedInfoNames processSharedInfoNames() {
+    const SharedMemoryNames user = hostSharedMemoryNames();
+    const std::string pid = std::to_string(getpid());
+    return {std::string(user.block) + "-" + pid, std::string(user.event) + "-" + pid};
+}
+
+OwnSharedInfoNames::OwnSharedInfoNames() : names_(processSharedInfoNames()) { setReaderNames(names_.names()); }
+
+OwnSharedInfoNames::~OwnSharedInfoNames() {
+    removeSharedInfoNames(names_.names());
+    setReaderNames(hostSharedMemoryNames());
+}
+
+void removeSharedInfoNames(const SharedMemoryNames& names) {
+    shm_unlink(names.block);
+    sem_unlink(names.event);
+}
+
+SharedInfoWriter::SharedInfoWriter(const SharedMemoryNames& names) : blockName_(names.block), eventName_(names.event) {
+    // O_EXCL, so that the block is this writer's own, made with its mode;
+    // a name left over from a process that died goes first.
+    descriptor_ = shm_open(blockName_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (descriptor_ < 0 && errno == EEXIST && shm_unlink(blockName_.c_str()) == 0) {
+        descriptor_ = shm_open(blockName_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    }
     if (descriptor_ < 0 || ftruncate(descriptor_, off_t(sharedBlockSize)) != 0) {
         const std::string reason = std::strerror(errno);
         if (descriptor_ >= 0) {
             close(descriptor_);
+            shm_unlink(blockName_.c_str());
         }
-        throw HostError(std::string("shared memory ") + names.block, "cannot be created: " + reason);
+        throw HostError("shared memory " + blockName_, "cannot be created: " + reason);
     }
     void* view = mmap(nullptr, sharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
     if (view == MAP_FAILED) {
         const std::string reason = std::strerror(errno);
         close(descriptor_);
-        shm_unlink(names.block);
-        throw HostError(std::string("shared memory ") + names.block, "cannot be mapped: " + reason);
+        shm_unlink(blockName_.c_str());
+        throw HostError("shared memory " + blockName_, "cannot be mapped: " + reason);
     }
     block_ = static_cast<uint8_t*>(view);
     std::memset(block_, 0, sharedBlockSize);
-    sem_t* event = sem_open(names.event, O_CREAT, 0600, 0u);
+    sem_t* event = sem_open(eventName_.c_str(), O_CREAT, 0600, 0u);
     event_ = event == SEM_FAILED ? nullptr : event;
 }
 
@@ -78,7 +101,7 @@ SharedInfoWriter::~SharedInfoWriter() {
     if (event_ != nullptr) {
         sem_close(static_cast<sem_t*>(event_));
     }
-    removeSharedInfoNames();
+    removeSharedInfoNames({blockName_.c_str(), eventName_.c_str()});
 }
 
 void SharedInfoWriter::write(const std::string& firstLine, const std::string& secondLine, uint32_t totalMs,
@@ -95,21 +118,6 @@ void SharedInfoWriter::write(const std::string& firstLine, const std::string& se
             sem_post(static_cast<sem_t*>(event_));
         }
     }
-}
-
-void removeSharedInfoNames() {
-    const SharedMemoryNames names = hostSharedMemoryNames();
-    shm_unlink(names.block);
-    sem_unlink(names.event);
-}
-
-bool sharedInfoNamesExist() {
-    const int descriptor = shm_open(hostSharedMemoryNames().block, O_RDONLY, 0);
-    if (descriptor < 0) {
-        return false;
-    }
-    close(descriptor);
-    return true;
 }
 
 }  // namespace glimmerdot::host

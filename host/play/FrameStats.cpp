@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "host/media/CommandLine.h"
+
 namespace glimmerdot::host {
 
 // rank = ceil(p / 100 * n), counted from 1; p = 0 takes the smallest.
@@ -24,9 +26,9 @@ std::string frameStatsLine(const std::vector<double>& frameMs, const std::vector
                            int height) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "%zu frames at %dx%d: render + present median %.2f ms, 99th percentile %.2f ms "
+                  "%s at %dx%d: render + present median %.2f ms, 99th percentile %.2f ms "
                   "(render alone: median %.2f ms, 99th percentile %.2f ms)",
-                  frameMs.size(), width, height, percentile(frameMs, 50.0), percentile(frameMs, 99.0),
+                  countOf(int64_t(frameMs.size()), "frame").c_str(), width, height, percentile(frameMs, 50.0), percentile(frameMs, 99.0),
                   percentile(renderMs, 50.0), percentile(renderMs, 99.0));
     return line;
 }

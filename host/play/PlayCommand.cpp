@@ -56,7 +56,8 @@ void addPlayCommand(CLI::App& app, PlayCommand& play) {
         "  glimmerdot play --list-devices");
     command->footer(
         "Keys: Space pause, Left/Right seek 5 s, N/P next/previous file, M mute, F or F11 (or a\n"
-        "double click) fullscreen, Esc or Q quit. A click opens the options panel.\n"
+        "double click) fullscreen, Esc closes the options panel or else quits, Q quits. A click\n"
+        "opens the options panel.\n"
         "For live input, a PulseAudio or PipeWire monitor source (see --list-devices) shows\n"
         "whatever the computer plays.");
     command->add_option("FILE", o.files, "Audio files (or video files with sound), played in order");

@@ -13,7 +13,7 @@ KeyAction actionForKey(SDL_Keycode key) {
     case SDLK_m: return KeyAction::Mute;
     case SDLK_f:
     case SDLK_F11: return KeyAction::Fullscreen;
-    case SDLK_ESCAPE:
+    case SDLK_ESCAPE: return KeyAction::Back;
     case SDLK_q: return KeyAction::Quit;
     default: return KeyAction::None;
     }

@@ -5,7 +5,9 @@
 
 namespace glimmerdot::host {
 
-enum class KeyAction { None, Pause, SeekBack, SeekForward, Next, Previous, Mute, Fullscreen, Quit };
+// Back (Esc) closes the options panel while it is open, and quits
+// otherwise; Quit (Q) always quits.
+enum class KeyAction { None, Pause, SeekBack, SeekForward, Next, Previous, Mute, Fullscreen, Back, Quit };
 
 KeyAction actionForKey(SDL_Keycode key);
 

@@ -17,6 +17,8 @@
 #include <iostream>
 #include <memory>
 
+#include "host/media/PanelState.h"
+#include "host/media/SharedInfoWriter.h"
 #include "host/media/TrackQuery.h"
 #include "host/media/Transliterate.h"
 #include "host/play/AudioOutput.h"
@@ -29,6 +31,7 @@
 #include "host/play/PlayKeys.h"
 #include "host/play/PlayWindow.h"
 #include "host/play/Playlist.h"
+#include "host/play/QuitSignals.h"
 #include "host/play/PlayingTrack.h"
 
 namespace glimmerdot::host {
@@ -71,6 +74,7 @@ struct Player {
     bool muted = false;
     bool quit = false;
     ClickGate gate;
+    PanelFollower panel;  // the options panel, as the clicks tell
     FrameClock clock;
     FramePacer pacer;
     SpectrumAnalyser analyser;
@@ -174,6 +178,19 @@ struct Player {
             }
             break;
         case KeyAction::Fullscreen: window->toggleFullscreen(); break;
+        case KeyAction::Back: {
+            int width = 0;
+            int height = 0;
+            window->drawableSize(width, height);
+            if (!panelOpenNext(panel, width, height)) {
+                quit = true;
+                break;
+            }
+            const CloseClick close = closeClick(panel, height);
+            module.clicked(close.x, close.y);
+            clickGiven(panel, close.x, close.y);
+            break;
+        }
         case KeyAction::Quit: quit = true; break;
         case KeyAction::None: break;
         }
@@ -233,6 +250,7 @@ struct Player {
             rendered = nowUs();
             statsW = width;
             statsH = height;
+            frameRendered(panel, width, height);
         });
         if (options.frameStats) {
             frameMs.push_back(double(nowUs() - began) / 1000.0);
@@ -283,6 +301,7 @@ int Player::run() {
         int32_t y = 0;
         if (takeDueClick(gate, SDL_GetTicks64(), x, y)) {
             module.clicked(x, y);
+            clickGiven(panel, x, y);
         }
 
         // How long to sleep before the next thing to do.
@@ -323,7 +342,7 @@ int Player::run() {
         std::cerr << "glimmerdot: " << frameStatsLine(frameMs, renderMs, statsW, statsH) << ", renderer "
                   << window->rendererName() << '\n';
     }
-    return 0;
+    return quitStatus();
 }
 
 }  // namespace
@@ -363,12 +382,16 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
     if (o.listDevices) {
         return listCaptureDevices();
     }
+    // Track Info opens a shared block of this process's own, removed at the end.
+    const OwnSharedInfoNames ownNames;
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(doubleClickMs).c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SdlSession sdl;
     openDisplay();
+    watchQuitSignals();
 
     Player player(o, module);
+    player.panel.shown.settings = o.panel;
     player.offsetFrames = int64_t(std::llround(o.latencyOffsetMs * sampleRate / 1000.0));
     if (o.capture) {
         player.capture = openCapture(o.device);

@@ -194,22 +194,18 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     details.displayString = displayStringFor(source->tags().artist, source->tags().title, source->name());
     details.lengthMs = trackLength > 0 ? int32_t(std::min<int64_t>(trackLength * 1000 / sampleRate, INT32_MAX)) : 0;
     TrackQuery query(details);
-    // The plug-in keeps the query pointer and, with Track Info on, its
-    // own view of the shared block's name: both must not outlive this run.
+    // The plug-in keeps the query pointer and, with Track Info on, a view
+    // of this run's own shared block: the pointer is taken back and the
+    // block's names removed when the run ends.
+    const OwnSharedInfoNames ownNames;
     struct Release {
         const ModuleDescriptor& module;
-        bool blockExisted;
-        ~Release() {
-            module.receiveQuery(nullptr);
-            if (!blockExisted) {
-                removeSharedInfoNames();
-            }
-        }
-    } release{module, sharedInfoNamesExist()};
+        ~Release() { module.receiveQuery(nullptr); }
+    } release{module};
     std::optional<SharedInfoWriter> shared;
     const auto [firstLine, secondLine] = splitDisplay(details.displayString);
     if (o.sharedInfo) {
-        shared.emplace();
+        shared.emplace(ownNames.names());
         shared->write(firstLine, secondLine, uint32_t(details.lengthMs), 0);
     } else {
         module.receiveQuery(&query);
@@ -320,8 +316,8 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const double videoSeconds = double(n) / o.fps;
     char summary[256];
-    std::snprintf(summary, sizeof summary, "wrote %s: %lld frames (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
-                  o.output == "-" ? "standard output" : o.output.c_str(), static_cast<long long>(n), videoSeconds,
+    std::snprintf(summary, sizeof summary, "wrote %s: %s (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
+                  o.output == "-" ? "standard output" : o.output.c_str(), countOf(n, "frame").c_str(), videoSeconds,
                   sizeText(o.width, o.height).c_str(), o.fps, seconds, seconds > 0.0 ? videoSeconds / seconds : 0.0);
     progress.finish(n, summary);
     return 0;

@@ -262,12 +262,15 @@ TEST(SharedInfoBlock, AnEventThatCannotBeHadDoesNotStopTheBlock) {
     EXPECT_EQ(host.word(0), 1316u);
 }
 
-TEST(SharedInfoBlock, DefaultNamesAreTheHostsUnlessTestsMoveThem) {
+// On POSIX the names are per user, so that one user's block never stands
+// in another's way; the readers open them unless a host moves them.
+TEST(SharedInfoBlock, DefaultNamesAreTheUsersUnlessAHostMovesThem) {
     const SharedMemoryNames host = hostSharedMemoryNames();
-    EXPECT_STREQ(host.block, "/SoniqueInformation");
-    EXPECT_STREQ(host.event, "/SoniqueInformationEvent");
-    EXPECT_STREQ(readerNames().block, "/SoniqueInformation");
-    EXPECT_STREQ(readerNames().event, "/SoniqueInformationEvent");
+    const std::string uid = std::to_string(geteuid());
+    EXPECT_EQ(std::string(host.block), "/SoniqueInformation-" + uid);
+    EXPECT_EQ(std::string(host.event), "/SoniqueInformationEvent-" + uid);
+    EXPECT_STREQ(readerNames().block, host.block);
+    EXPECT_STREQ(readerNames().event, host.event);
 
     TestNames names;
     {
@@ -280,7 +283,27 @@ TEST(SharedInfoBlock, DefaultNamesAreTheHostsUnlessTestsMoveThem) {
     setReaderNames(host);
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(readLines(reader).first, "Moved");
-    EXPECT_STREQ(readerNames().block, "/SoniqueInformation");
+    EXPECT_STREQ(readerNames().block, host.block);
+}
+
+// A block under this user's name that belongs to someone else was put
+// there by that someone: it is refused, not read or announced into.
+TEST(SharedInfoBlock, ABlockOfAnotherUserIsRefused) {
+    TestNames names;
+    HostBlock other(names.block);
+    ASSERT_TRUE(other.ok());
+    other.setText(16, "Not yours");
+    const int fd = shm_open(names.block.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    const bool given = fchown(fd, geteuid() + 1, uid_t(-1)) == 0;
+    close(fd);
+    if (!given) {
+        GTEST_SKIP() << "giving a block to another user needs CAP_CHOWN";
+    }
+    SharedInfoBlock reader(names.names());
+    EXPECT_FALSE(reader.open());
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(other.word(0), 0u);  // nothing announced
 }
 
 // The host is another process: it creates the block and writes a track,
