@@ -2,6 +2,7 @@
 #include "host/media/TrackQuery.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "host/media/Transliterate.h"
 
@@ -41,18 +42,62 @@ void TrackQuery::freeString(const char* text) {
     }
 }
 
-std::string displayStringFor(const std::string& artist, const std::string& title, const std::string& path) {
-    std::string name = title;
-    if (name.empty()) {
-        const size_t slash = path.find_last_of('/');
-        name = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos && dot > 0) {
-            name.erase(dot);
+namespace {
+
+std::string trimmedBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string shortenedLine(const std::string& line, size_t limit) {
+    constexpr std::string_view ellipsis = "...";
+    if (line.size() <= limit || limit <= ellipsis.size()) {
+        return line.size() <= limit ? line : line.substr(0, limit);
+    }
+    const size_t room = limit - ellipsis.size();
+    std::string kept = line.substr(0, room);
+    // A cut at a word: at the blank before the word that does not fit,
+    // unless the word at the cut simply ends there.
+    if (line[room] != ' ') {
+        const size_t blank = kept.find_last_of(' ');
+        if (blank != std::string::npos && blank >= room / 2) {
+            kept.erase(blank);
         }
     }
-    const std::string text = artist.empty() ? name : artist + " / " + name;
-    return transliterateToAscii(text);
+    // No dangling separator before the dots.
+    const size_t last = kept.find_last_not_of(" ,;:-/");
+    kept.erase(last == std::string::npos ? 0 : last + 1);
+    return kept + std::string(ellipsis);
+}
+
+std::string displayStringFor(const std::string& artist, const std::string& title, const std::string& path) {
+    std::string name = trimmedBlanks(transliterateToAscii(title));
+    if (name.empty()) {
+        name = trimmedBlanks(transliterateToAscii(fileNameOf(path)));
+    }
+    const std::string by = trimmedBlanks(transliterateToAscii(artist));
+    const std::string text = by.empty() ? name : by + " / " + name;
+    // The lines as the plug-in splits them.
+    const size_t at = text.find(" / ");
+    if (at == std::string::npos) {
+        return shortenedLine(text);
+    }
+    return shortenedLine(text.substr(0, at)) + " / " + shortenedLine(text.substr(at + 3));
 }
 
 }  // namespace glimmerdot::host

@@ -2,6 +2,7 @@
 // over through receiveQuery.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,8 +39,22 @@ private:
     int32_t stringsOut_ = 0;
 };
 
-// "Artist / Title" from the tags; the file name without its extension when
-// there is no title. Transliterated to ASCII.
+// The longest text line the hosts give the plug-in. Its text lines are
+// laid out to the width of the longest one, so a long title squeezes
+// every line, "Total" and "Elapsed" too; at 32 characters the letters
+// are still about a third as wide as they are high.
+constexpr size_t titleLineLimit = 32;
+
+// A line of at most `limit` characters: as it is when it fits, otherwise
+// cut at the last blank that keeps at least half of it (or, in one long
+// word, inside it), with "..." after what is kept.
+std::string shortenedLine(const std::string& line, size_t limit = titleLineLimit);
+
+// "Artist / Title" from the tags, transliterated to ASCII, each of the two
+// lines (as the plug-in splits them, at the first " / ") shortened to
+// titleLineLimit. A title of nothing but blanks counts as none: the file
+// name without its extension stands in for it; a blank artist is left
+// out. The full title is for the window and the output's tags.
 std::string displayStringFor(const std::string& artist, const std::string& title, const std::string& path);
 
 }  // namespace glimmerdot::host

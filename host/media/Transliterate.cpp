@@ -1,14 +1,41 @@
-// ICU transliteration of track names to printable ASCII.
+// Transliteration of track names to printable ASCII.
 //
-// The transliterator is built once per process: creating it parses ICU's
-// rule tables, which costs far more than transliterating a title.
+// Three passes over the text:
+// 1. Graphemes: format characters and variation selectors go; an emoji
+//    sequence (joined, modified or a flag) becomes one U+FFFD, so that it
+//    ends as one '?' however many code points it had.
+// 2. Reading: Japanese text in runs of kana and kanji through kakasi
+//    (EUC-JP in and out, the only encodings its library reads), the rest
+//    through ICU.
+// 3. ASCII: grapheme by grapheme, controls as blanks, an ASCII letter
+//    with marks left on it as the letter, anything else as one '?'.
+//
+// The ICU transliterator and kakasi are set up once per process: both
+// parse large tables. kakasi keeps global state, so its calls are
+// serialised.
 #include "host/media/Transliterate.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
 #include <memory>
 #include <mutex>
+
+#ifdef GLIMMERDOT_HAVE_KAKASI
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern "C" {
+#include <libkakasi.h>
+}
+#endif
 
 namespace glimmerdot::host {
 
@@ -27,33 +54,350 @@ const icu::Transliterator* romaniser() {
     return instance.get();
 }
 
+constexpr UChar32 replacement = 0xFFFD;
+constexpr UChar32 prolongedSound = 0x30FC;          // ー
+constexpr UChar32 halfwidthProlongedSound = 0xFF70;  // ｰ
+
+bool variationSelector(UChar32 c) { return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); }
+
+bool droppedInGrapheme(UChar32 c) { return u_charType(c) == U_FORMAT_CHAR || variationSelector(c); }
+
+bool emojiPart(UChar32 c) {
+    return u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) || u_hasBinaryProperty(c, UCHAR_REGIONAL_INDICATOR);
+}
+
+bool emojiModifier(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER); }
+
+template <typename Each>
+void forEachGrapheme(const icu::UnicodeString& text, Each each) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> graphemes(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || graphemes == nullptr) {
+        // Without ICU's break data every code point is its own grapheme.
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+            each(i, text.moveIndex32(i, 1));
+        }
+        return;
+    }
+    graphemes->setText(text);
+    int32_t start = graphemes->first();
+    for (int32_t end = graphemes->next(); end != icu::BreakIterator::DONE; start = end, end = graphemes->next()) {
+        each(start, end);
+    }
+}
+
+// Pass 1.
+icu::UnicodeString cleanGraphemes(const icu::UnicodeString& text) {
+    icu::UnicodeString clean;
+    forEachGrapheme(text, [&](int32_t start, int32_t end) {
+        bool emoji = false;
+        for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) {
+            emoji = emoji || emojiPart(text.char32At(i));
+        }
+        icu::UnicodeString kept;
+        int32_t count = 0;
+        for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            if (droppedInGrapheme(c) || (emoji && emojiModifier(c))) {
+                continue;
+            }
+            kept.append(c);
+            ++count;
+        }
+        // A lone pictograph may still have a Latin form (the copyright
+        // sign has "(C)"); a sequence has none.
+        const bool lone = count == 1 && !u_hasBinaryProperty(kept.char32At(0), UCHAR_REGIONAL_INDICATOR);
+        if (emoji && !lone) {
+            clean.append(replacement);
+        } else {
+            clean.append(kept);
+        }
+    });
+    return clean;
+}
+
+UScriptCode scriptOf(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    return U_FAILURE(status) ? USCRIPT_UNKNOWN : script;
+}
+
+bool kana(UChar32 c) {
+    const UScriptCode script = scriptOf(c);
+    return script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || c == prolongedSound ||
+           c == halfwidthProlongedSound;
+}
+
+bool kanji(UChar32 c) { return scriptOf(c) == USCRIPT_HAN; }
+
+// Japanese punctuation that neither reader spells well, in ASCII.
+UChar32 japanesePunctuation(UChar32 c) {
+    switch (c) {
+    case 0x300C:  // 「
+    case 0x300D:  // 」
+    case 0x300E:  // 『
+    case 0x300F:  // 』
+        return '"';
+    case 0x3010: return '[';  // 【
+    case 0x3011: return ']';  // 】
+    case 0x30FB: return ' ';  // ・
+    case 0x301C:              // 〜
+    case 0xFF5E: return '~';  // ～
+    default: return 0;
+    }
+}
+
+#ifdef GLIMMERDOT_HAVE_KAKASI
+
+// Converts between UTF-8 and EUC-JP; false when a character has no form
+// in the target (or the conversion is not to be had).
+bool convert(const char* from, const char* to, const std::string& in, std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) {
+        return false;
+    }
+    out.assign(in.size() * 4 + 16, '\0');
+    char* source = const_cast<char*>(in.data());
+    size_t sourceLeft = in.size();
+    char* target = out.data();
+    size_t targetLeft = out.size();
+    const size_t result = iconv(cd, &source, &sourceLeft, &target, &targetLeft);
+    iconv_close(cd);
+    if (result == size_t(-1) || sourceLeft != 0) {
+        return false;
+    }
+    out.resize(out.size() - targetLeft);
+    return true;
+}
+
+// kakasi with every Japanese character set to romaji (Hepburn), words
+// apart. Set up on first use; nothing when its dictionary is missing,
+// which kakasi would otherwise treat as fatal.
+class JapaneseReader {
+public:
+    static JapaneseReader& instance() {
+        static JapaneseReader reader;
+        return reader;
+    }
+
+    // The romaji of a run of kana and kanji, false when kakasi cannot
+    // read it (a kanji outside JIS X 0208, no dictionary).
+    bool read(const std::string& utf8, std::string& romaji) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string euc;
+        if (!ready_ || !convert("UTF-8", "EUC-JP", utf8, euc) || !twoByteJis(euc)) {
+            return false;
+        }
+        char* result = kakasi_do(euc.data());
+        if (result == nullptr) {
+            return false;
+        }
+        const std::string out(result);
+        kakasi_free(result);
+        if (!convert("EUC-JP", "UTF-8", out, romaji)) {
+            return false;
+        }
+        // kakasi writes the katakana bar as '^' after the vowel it
+        // lengthens; '-' reads as such in Latin letters and becomes a
+        // bar again in the katakana of the plug-in.
+        for (char& c : romaji) {
+            if (c == '^') {
+                c = '-';
+            }
+        }
+        return true;
+    }
+
+    bool ready() const { return ready_; }
+
+private:
+    JapaneseReader() {
+        const char* path = std::getenv("KANWADICTPATH");
+        if (access(path != nullptr ? path : "/usr/share/kakasi/kanwadict", R_OK) != 0) {
+            return;
+        }
+        const char* options[] = {"kakasi", "-ieuc", "-oeuc", "-Ja", "-Ha", "-Ka", "-Ea", "-ka", "-s", "-rhepburn"};
+        ready_ = kakasi_getopt_argv(int(std::size(options)), const_cast<char**>(options)) == 0;
+    }
+
+    // EUC-JP of JIS X 0208 only: a three-byte JIS X 0212 character is one
+    // kakasi has no reading for.
+    static bool twoByteJis(const std::string& euc) {
+        for (const char c : euc) {
+            if (static_cast<unsigned char>(c) == 0x8F) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    bool ready_ = false;
+};
+
+bool readJapanese(const icu::UnicodeString& run, std::string& romaji) {
+    std::string utf8;
+    run.toUTF8String(utf8);
+    return JapaneseReader::instance().read(utf8, romaji);
+}
+
+bool japaneseReaderReady() { return JapaneseReader::instance().ready(); }
+
+#else
+
+bool readJapanese(const icu::UnicodeString&, std::string&) { return false; }
+bool japaneseReaderReady() { return false; }
+
+#endif
+
+// Kana, or kanji in the Japanese character set without Hangul beside
+// them (Korean text may carry hanja; Chinese text usually has a
+// character outside JIS X 0208, which leaves it to ICU's reading).
+bool readAsJapanese(const icu::UnicodeString& text) {
+    bool anyKanji = false;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        if (kana(c)) {
+            return true;
+        }
+        if (scriptOf(c) == USCRIPT_HANGUL) {
+            return false;
+        }
+        anyKanji = anyKanji || kanji(c);
+    }
+    if (!anyKanji) {
+        return false;
+    }
+    std::string romaji;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        if (kanji(text.char32At(i)) && !readJapanese(icu::UnicodeString(text.char32At(i)), romaji)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A run of hiragana with the bar in it is given to kakasi as katakana:
+// its hiragana reading drops the bar ("らーめん" would become "ramen").
+void katakanaWhereBarred(icu::UnicodeString& run) {
+    int32_t start = 0;
+    while (start < run.length()) {
+        int32_t end = start;
+        bool barred = false;
+        while (end < run.length() && (scriptOf(run.charAt(end)) == USCRIPT_HIRAGANA || run.charAt(end) == prolongedSound)) {
+            barred = barred || run.charAt(end) == prolongedSound;
+            ++end;
+        }
+        if (barred) {
+            for (int32_t i = start; i < end; ++i) {
+                const char16_t c = run.charAt(i);
+                if (c >= 0x3041 && c <= 0x3096) {
+                    run.setCharAt(i, char16_t(c + 0x60));
+                }
+            }
+        }
+        start = end == start ? start + 1 : end;
+    }
+}
+
+// Pass 2.
+std::string romanise(const icu::UnicodeString& text) {
+    const icu::Transliterator* latin = romaniser();
+    auto throughIcu = [latin](icu::UnicodeString part) {
+        if (latin != nullptr) {
+            latin->transliterate(part);
+        }
+        std::string out;
+        part.toUTF8String(out);
+        return out;
+    };
+    if (!japaneseReaderReady() || !readAsJapanese(text)) {
+        return throughIcu(text);
+    }
+    std::string out;
+    icu::UnicodeString other;
+    int32_t i = 0;
+    while (i < text.length()) {
+        const UChar32 c = text.char32At(i);
+        if (!kana(c) && !kanji(c)) {
+            const UChar32 ascii = japanesePunctuation(c);
+            if (ascii != 0) {
+                other.append(ascii);
+            } else {
+                other.append(c);
+            }
+            i = text.moveIndex32(i, 1);
+            continue;
+        }
+        out += throughIcu(other);
+        other.remove();
+        int32_t end = i;
+        while (end < text.length() && (kana(text.char32At(end)) || kanji(text.char32At(end)))) {
+            end = text.moveIndex32(end, 1);
+        }
+        icu::UnicodeString run(text, i, end - i);
+        katakanaWhereBarred(run);
+        std::string romaji;
+        out += readJapanese(run, romaji) ? romaji : throughIcu(run);
+        i = end;
+    }
+    out += throughIcu(other);
+    return out;
+}
+
+// Pass 3.
+std::string toAscii(const std::string& utf8) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    std::string ascii;
+    ascii.reserve(utf8.size());
+    forEachGrapheme(text, [&](int32_t start, int32_t end) {
+        const UChar32 first = text.char32At(start);
+        bool marksOnly = true;
+        bool control = false;
+        for (int32_t i = start; i < end; i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            const int8_t type = u_charType(c);
+            control = control || type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+            if (i != start) {
+                marksOnly = marksOnly && (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ||
+                                          type == U_COMBINING_SPACING_MARK);
+            }
+        }
+        if (control) {
+            ascii += ' ';
+        } else if (first >= 32 && first < 127 && marksOnly) {
+            ascii += char(first);
+        } else {
+            ascii += '?';
+        }
+    });
+    return ascii;
+}
+
 }  // namespace
 
 std::string transliterateToAscii(const std::string& utf8) {
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
-    if (const icu::Transliterator* t = romaniser()) {
-        t->transliterate(text);
-    }
-    std::string converted;
-    text.toUTF8String(converted);
+    return toAscii(romanise(cleanGraphemes(icu::UnicodeString::fromUTF8(utf8))));
+}
 
-    std::string ascii;
-    ascii.reserve(converted.size());
-    for (const char c : converted) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            ascii += ' ';
-        } else if (byte > 127) {
-            // Every byte of a leftover multi-byte character would show as
-            // its own fallback box; one '?' per character is enough.
-            if ((byte & 0xC0) != 0x80) {
-                ascii += '?';
-            }
+std::string displayableUtf8(const std::string& utf8) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    icu::UnicodeString shown;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        const int8_t type = u_charType(c);
+        if (type == U_FORMAT_CHAR) {
+            continue;
+        }
+        if (type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR) {
+            shown.append(UChar32(' '));
         } else {
-            ascii += c;
+            shown.append(c);
         }
     }
-    return ascii;
+    std::string out;
+    shown.toUTF8String(out);
+    return out;
 }
 
 }  // namespace glimmerdot::host

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/media/Transliterate.h"
+
 namespace glimmerdot::host {
 
 void windowToPixel(int x, int y, int windowW, int windowH, int drawW, int drawH, int32_t& px, int32_t& py) {
@@ -51,7 +53,9 @@ PlayWindow::~PlayWindow() {
     }
 }
 
-void PlayWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+// SDL drops a title that is not valid UTF-8, and X drops one it cannot
+// convert (U+200D): the title is cleaned first.
+void PlayWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, displayableUtf8(title).c_str()); }
 
 void PlayWindow::toggleFullscreen() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {

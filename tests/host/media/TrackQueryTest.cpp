@@ -52,10 +52,44 @@ TEST(TrackQuery, DisplayStringFromTagsOrFileName) {
         {"", "", ".hidden", ".hidden"},
         {"Band", "", "/a/b/Live 1999.ogg", "Band / Live 1999"},
         {"Bj\xC3\xB6rk", "J\xC3\xB3ga", "x.mp3", "Bjork / Joga"},
+        // Blank tags count as missing.
+        {"", "   ", "/music/Untagged Song.flac", "Untagged Song"},
+        {"Band", " \t ", "/music/Live.ogg", "Band / Live"},
+        {"  ", "Title", "x.mp3", "Title"},
+        {"\xE2\x80\x8B", "\xE3\x80\x80", "/m/Name.mp3", "Name"},  // U+200B, an ideographic space
+        {" Spaced ", "  Out  ", "x.mp3", "Spaced / Out"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(displayStringFor(c.artist, c.title, c.path), c.expected) << c.path;
     }
+}
+
+// Each line the plug-in shows is cut to what stays readable, at a word.
+TEST(TrackQuery, LongLinesAreShortenedAtAWord) {
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Short", "Short"},
+        {std::string(32, 'x'), std::string(32, 'x')},
+        {"Symphony No. 9 in D minor, Op. 125 Choral: IV. Presto", "Symphony No. 9 in D minor..."},
+        {"Words end at the cut, exactly here", "Words end at the cut, exactly..."},  // 29 kept
+        {"A separator goes, like this - one", "A separator goes, like this..."},
+        {"Pneumonoultramicroscopicsilicovolcanoconiosis", "Pneumonoultramicroscopicsilic..."},
+        {"A Pneumonoultramicroscopicsilicovolcanoconiosis", "A Pneumonoultramicroscopicsil..."},
+    };
+    for (const Case& c : cases) {
+        const std::string out = shortenedLine(c.line);
+        EXPECT_EQ(out, c.expected) << c.line;
+        EXPECT_LE(out.size(), titleLineLimit) << c.line;
+    }
+    // Per line of the display string, each as the plug-in splits it.
+    const std::string artist(60, 'a');
+    const std::string display =
+        displayStringFor(artist, "A Very Long Title With Many Words In It, Far Too Many To Read", "x.mp3");
+    EXPECT_EQ(display, std::string(29, 'a') + "... / A Very Long Title With Many...");
+    EXPECT_EQ(displayStringFor("", std::string(10000, 'w'), "x.mp3").size(), titleLineLimit);
 }
 
 }  // namespace
