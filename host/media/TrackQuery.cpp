@@ -62,7 +62,14 @@ std::string fileNameOf(const std::string& path) {
     return name;
 }
 
+bool blank(const std::string& utf8) { return trimmedBlanks(transliterateToAscii(utf8)).empty(); }
+
 }  // namespace
+
+std::string fullTitleFor(const std::string& artist, const std::string& title, const std::string& path) {
+    const std::string name = blank(title) ? fileNameOf(path) : title;
+    return blank(artist) ? name : artist + " / " + name;
+}
 
 std::string shortenedLine(const std::string& line, size_t limit) {
     constexpr std::string_view ellipsis = "...";

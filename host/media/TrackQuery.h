@@ -45,6 +45,11 @@ private:
 // are still about a third as wide as they are high.
 constexpr size_t titleLineLimit = 32;
 
+// "Artist / Title" in full, as the tags have it, for a window's title:
+// a title that is missing or nothing but blanks (once transliterated) is
+// the file name without its extension; a blank artist is left out.
+std::string fullTitleFor(const std::string& artist, const std::string& title, const std::string& path);
+
 // A line of at most `limit` characters: as it is when it fits, otherwise
 // cut at the last blank that keeps at least half of it (or, in one long
 // word, inside it), with "..." after what is kept.

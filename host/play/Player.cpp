@@ -387,6 +387,7 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, std::to_string(doubleClickMs).c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SdlSession sdl;
+    resetQuitSignals();
     openDisplay();
     watchQuitSignals();
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/media/TrackQuery.h"
+
 namespace glimmerdot::host {
 
 namespace {
@@ -91,18 +93,7 @@ int32_t trackLengthMs(const PlayingTrack& track) {
 }
 
 std::string trackName(const AudioSource& source) {
-    const TrackTags& tags = source.tags();
-    std::string name = tags.title;
-    if (name.empty()) {
-        const std::string& path = source.name();
-        const size_t slash = path.find_last_of('/');
-        name = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos && dot > 0) {
-            name.erase(dot);
-        }
-    }
-    return tags.artist.empty() ? name : tags.artist + " / " + name;
+    return fullTitleFor(source.tags().artist, source.tags().title, source.name());
 }
 
 }  // namespace glimmerdot::host

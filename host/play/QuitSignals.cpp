@@ -31,6 +31,11 @@ extern "C" void onQuitSignal(int number) {
 
 }  // namespace
 
+void resetQuitSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
 void watchQuitSignals() {
     struct sigaction action {};
     action.sa_handler = onQuitSignal;

@@ -8,6 +8,11 @@
 
 namespace glimmerdot::host {
 
+// Before SDL is initialised: SIGINT and SIGTERM back to their default
+// action, which SDL requires before it handles them (a shell starts
+// background jobs with SIGINT ignored, and render takes it there too).
+void resetQuitSignals();
+
 // After SDL is initialised: puts a handler in front of SDL's own for
 // SIGINT and SIGTERM that notes the signal and hands it on.
 void watchQuitSignals();

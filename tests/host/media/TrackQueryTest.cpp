@@ -64,6 +64,15 @@ TEST(TrackQuery, DisplayStringFromTagsOrFileName) {
     }
 }
 
+// The window's title keeps the tags as they are, blanks counted as missing.
+TEST(TrackQuery, FullTitleForTheWindow) {
+    EXPECT_EQ(fullTitleFor("Bj\xC3\xB6rk", "J\xC3\xB3ga", "x.mp3"), "Bj\xC3\xB6rk / J\xC3\xB3ga");
+    EXPECT_EQ(fullTitleFor("", "   ", "/music/My Song.flac"), "My Song");
+    EXPECT_EQ(fullTitleFor(" ", "Title", "x.mp3"), "Title");
+    const std::string longTitle(300, 't');
+    EXPECT_EQ(fullTitleFor("A", longTitle, "x.mp3"), "A / " + longTitle);
+}
+
 // Each line the plug-in shows is cut to what stays readable, at a word.
 TEST(TrackQuery, LongLinesAreShortenedAtAWord) {
     struct Case {
