@@ -20,7 +20,6 @@
 #include "host/media/PanelState.h"
 #include "host/media/SharedInfoWriter.h"
 #include "host/media/TrackQuery.h"
-#include "host/media/Transliterate.h"
 #include "host/play/AudioOutput.h"
 #include "host/play/CaptureInput.h"
 #include "host/play/ClickGate.h"
@@ -448,7 +447,7 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
 
     if (o.capture) {
         player.name = "Live input: " + player.capture->name();
-        player.hand(TrackDetails{transliterateToAscii("Live input / " + player.capture->name()), 0});
+        player.hand(TrackDetails{displayStringFor("Live input", player.capture->name(), ""), 0});
         player.updateTitle();
     } else {
         player.begin(std::move(first));
