@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     // Given or not, rather than a default value that a user could type.
     render->add_option_function<double>(
         "--duration", [&options](const double& seconds) { options.duration = seconds; },
-        "Render this many seconds (default: to the end)");
+        "Render this many seconds, above 0 (default: to the end)");
     render->add_flag("-y,--overwrite", options.overwrite, "Replace an existing output");
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
     render->add_flag("--strict", options.strict,
