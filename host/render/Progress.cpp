@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/media/CommandLine.h"
+
 namespace glimmerdot::host {
 
 namespace {
@@ -31,7 +33,7 @@ std::string progressBar(int64_t done, int64_t total, double seconds, int width, 
     const double fps = seconds > 0.0 ? double(done) / seconds : 0.0;
     char tail[64];
     if (total <= 0 || (estimated && done >= total)) {
-        std::snprintf(tail, sizeof tail, "%lld frames  %.1f fps", static_cast<long long>(done), fps);
+        std::snprintf(tail, sizeof tail, "%s  %.1f fps", countOf(done, "frame").c_str(), fps);
         return tail;
     }
     const double fraction = std::clamp(double(done) / double(total), 0.0, 1.0);
@@ -92,7 +94,7 @@ void Progress::print(int64_t done, bool last) {
                          estimated_ ? "about " : "", static_cast<long long>(total_),
                          int(100.0 * double(done) / double(total_)), fps);
         } else {
-            std::fprintf(stream_, "glimmerdot: %lld frames, %.1f fps\n", static_cast<long long>(done), fps);
+            std::fprintf(stream_, "glimmerdot: %s, %.1f fps\n", countOf(done, "frame").c_str(), fps);
         }
     }
     std::fflush(stream_);

@@ -76,5 +76,11 @@ TEST(CommandLine, NumbersOutsideTheirLimitsAreNamedWithThem) {
     EXPECT_EQ(describeRange(whole), "INT in [0 - 63]");
 }
 
+TEST(CommandLine, CountsTakeTheirNounsNumber) {
+    EXPECT_EQ(countOf(0, "frame"), "0 frames");
+    EXPECT_EQ(countOf(1, "frame"), "1 frame");
+    EXPECT_EQ(countOf(2, "frame"), "2 frames");
+}
+
 }  // namespace
 }  // namespace glimmerdot::host

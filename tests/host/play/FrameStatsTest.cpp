@@ -1,6 +1,7 @@
 // Nearest-rank percentiles of frame times.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/play/FrameStats.h"
@@ -32,6 +33,11 @@ TEST(FrameStats, NearestRankPercentiles) {
     for (const Case& c : cases) {
         EXPECT_EQ(percentile(c.values, c.p), c.expected) << c.values.size() << " values, p " << c.p;
     }
+}
+
+TEST(FrameStats, OneFrameIsOneFrame) {
+    EXPECT_EQ(frameStatsLine({2.0}, {1.0}, 640, 480).rfind("1 frame at 640x480: ", 0), 0u);
+    EXPECT_EQ(frameStatsLine({2.0, 3.0}, {1.0, 1.0}, 640, 480).rfind("2 frames at 640x480: ", 0), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TEST(Progress, BarWithPercentRateAndTimeLeft) {
         {30, 108000, 1.0, "  0% [..........]   30.0 fps  59:59 left"},
         {30, 216000, 1.0, "  0% [..........]   30.0 fps  1:59:59 left"},
         {42, -1, 2.0, "42 frames  21.0 fps"},
+        {1, -1, 2.0, "1 frame  0.5 fps"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(progressBar(c.done, c.total, c.seconds, 10), c.expected);
