@@ -47,6 +47,27 @@ void composeFromBlock(char* textBuffer, const SharedInfoBlock& block) {
     std::snprintf(textBuffer, textBufferSize, trackFormat, firstLine, secondLine, total, elapsed);
 }
 
+// The calls on the host's query object. A player compiled on its own has
+// an interface class of its own in place of HostQuery, with the same slots
+// but other type information, so the sanitizer build's check of the dynamic
+// type (vptr) would stop at every one of these calls: the object is the
+// host's, not ours to type-check, and only that one check is left out here.
+#if defined(__clang__) || defined(__GNUC__)
+#define GLIMMERDOT_HOST_OBJECT_CALL __attribute__((no_sanitize("vptr")))
+#else
+#define GLIMMERDOT_HOST_OBJECT_CALL
+#endif
+
+GLIMMERDOT_HOST_OBJECT_CALL bool queryInt(HostQuery& query, const char* key, int32_t* value) {
+    return query.getInt(key, value);
+}
+
+GLIMMERDOT_HOST_OBJECT_CALL const char* queryString(HostQuery& query, const char* key) {
+    return query.getString(key);
+}
+
+GLIMMERDOT_HOST_OBJECT_CALL void queryFree(HostQuery& query, const char* text) { query.freeString(text); }
+
 // The display string is split at its first " / ": artist before, title
 // after. Calls in the host's expected order: both times, the string, and
 // the string back last, after it has been copied.
@@ -54,14 +75,14 @@ void composeFromQuery(char* textBuffer, HostQuery& query) {
     double total = -1.0;
     double elapsed = -1.0;
     int32_t n = 0;
-    if (query.getInt(queryKeyLength, &n)) {
+    if (queryInt(query, queryKeyLength, &n)) {
         total = n * 0.001;
     }
     n = 0;
-    if (query.getInt(queryKeyPosition, &n)) {
+    if (queryInt(query, queryKeyPosition, &n)) {
         elapsed = n * 0.001;
     }
-    const char* display = query.getString(queryKeyDisplay);
+    const char* display = queryString(query, queryKeyDisplay);
     char firstLine[trackLineSize] = {};
     // The title can be as long as the host likes; more than the whole text
     // holds is never shown, so only that much is copied.
@@ -78,7 +99,7 @@ void composeFromQuery(char* textBuffer, HostQuery& query) {
     }
     std::snprintf(textBuffer, textBufferSize, trackFormat, firstLine, secondLine, total, elapsed);
     if (display != nullptr) {
-        query.freeString(display);
+        queryFree(query, display);
     }
 }
 
