@@ -5,6 +5,7 @@
 // construction at load (and with it the order of the first random draws)
 // does not depend on the order in which static objects of other files are
 // built.
+#include "plugin/LinkedState.h"
 #include "plugin/Module.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
@@ -16,6 +17,8 @@ namespace {
 PluginState state;
 
 }  // namespace
+
+const PluginState& glimmerdot::linkedState() { return state; }
 
 extern "C" {
 

@@ -1,4 +1,5 @@
-// Spectrum analysis with libavutil's av_tx.
+// Spectrum analysis with libavutil's av_tx (the byte scale is in
+// SpectrumScale.cpp).
 //
 // The double-precision real transform is used on purpose: the float one
 // picks SIMD code by CPU at run time, and its last bits differ between
@@ -15,13 +16,6 @@ extern "C" {
 }
 
 namespace glimmerdot::host {
-
-namespace {
-
-// A full-scale sine under a Hann window peaks at N/4 on its bin.
-constexpr double fullScaleMagnitude = spectrumWindow / 4.0;
-
-}  // namespace
 
 struct SpectrumAnalyser::Transform {
     AVTXContext* context = nullptr;
@@ -72,20 +66,6 @@ SpectrumAnalyser::~SpectrumAnalyser() = default;
 void SpectrumAnalyser::analyse(const int16_t* interleaved, uint8_t* left, uint8_t* right) {
     transform_->channel(interleaved, 0, left);
     transform_->channel(interleaved, 1, right);
-}
-
-// byte = 255 (dB + range) / range, dB = 20 log10(magnitude / fullScale),
-// rounded and clamped to 0 .. 255.
-uint8_t spectrumByte(double magnitude) {
-    if (!(magnitude > 0.0)) {
-        return 0;
-    }
-    const double db = 20.0 * std::log10(magnitude / fullScaleMagnitude);
-    const double scaled = std::round(255.0 * (db + spectrumRangeDb) / spectrumRangeDb);
-    if (scaled <= 0.0) {
-        return 0;
-    }
-    return scaled >= 255.0 ? uint8_t(255) : uint8_t(scaled);
 }
 
 }  // namespace glimmerdot::host

@@ -1,0 +1,149 @@
+// What the page's frame worker calls: plain C functions over the one web
+// host of this module instance. The worker hands over decoded samples and
+// the heard position; the module cuts the frame audio, runs the plug-in
+// through its descriptor and gives back RGBA pixels for the canvas.
+//
+// Pointers returned point into the module's memory and stay valid until
+// the next call of the same function (memory can grow on any call).
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/media/DemoSong.h"
+#include "host/media/Settings.h"
+#include "host/web/WebModule.h"
+#include "host/web/WebPixels.h"
+#include "host/web/WebSettings.h"
+#include "host/web/WebTrack.h"
+
+using namespace glimmerdot;
+
+namespace {
+
+struct WebHost {
+    web::WebModule module;
+    std::unique_ptr<web::WebTrack> track;
+    std::unique_ptr<web::WebTrack> previous;  // kept until the plug-in has the new query
+    host::SpectrumAnalyser analyser;
+    AudioFrame frame;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> rgba;
+    std::vector<float> input;  // the worker's staging area for float samples
+};
+
+WebHost& webHost() {
+    static WebHost instance;
+    return instance;
+}
+
+void useTrack(WebHost& h, std::unique_ptr<web::WebTrack> track) {
+    h.previous = std::move(h.track);
+    h.track = std::move(track);
+    web::handQuery(h.module, h.track->query.get());
+    h.previous.reset();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Loads the module: QueryModule and initialise. 0 when it has no descriptor.
+EMSCRIPTEN_KEEPALIVE int gdStart() {
+    WebHost& h = webHost();
+    if (!web::loadModule(h.module)) {
+        return 0;
+    }
+    web::initialiseModule(h.module);
+    return 1;
+}
+
+// Room for `count` floats, for gdLoadTrack.
+EMSCRIPTEN_KEEPALIVE float* gdInput(int32_t count) {
+    WebHost& h = webHost();
+    h.input.assign(size_t(std::max(count, 0)), 0.0f);
+    return h.input.data();
+}
+
+// The track from the staging area: `frames` samples of the left channel,
+// then `frames` of the right one, at 44.1 kHz; `display` is "Artist /
+// Title" or the file name, in UTF-8.
+EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display) {
+    WebHost& h = webHost();
+    if (frames < 0 || size_t(frames) * 2 > h.input.size()) {
+        return 0;
+    }
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (size_t i = 0; i < size_t(frames); ++i) {
+        samples[2 * i] = web::sampleFromFloat(h.input[i]);
+        samples[2 * i + 1] = web::sampleFromFloat(h.input[size_t(frames) + i]);
+    }
+    h.input = {};
+    useTrack(h, web::makeTrack(std::move(samples), display != nullptr ? display : ""));
+    return 1;
+}
+
+// The built-in demo song as the track ("Glimmerdot / Demo"); returns its
+// length in sample frames.
+EMSCRIPTEN_KEEPALIVE int32_t gdLoadDemo() {
+    WebHost& h = webHost();
+    useTrack(h, web::makeTrack(host::synthesiseDemoSong(), "Glimmerdot / Demo"));
+    return int32_t(h.track->source->lengthSamples());
+}
+
+// The track's interleaved 16-bit samples (the page plays the demo from
+// them) and their number of frames.
+EMSCRIPTEN_KEEPALIVE const int16_t* gdTrackSamples() {
+    WebHost& h = webHost();
+    return h.track != nullptr ? h.track->source->samples().data() : nullptr;
+}
+
+// One picture at width x height: the audio of the grid frame heard at
+// `seconds` (silence without a track, or when `silent`), `clockMs` the
+// host's clock for the time stamp. Returns the RGBA pixels.
+EMSCRIPTEN_KEEPALIVE const uint32_t* gdRender(int32_t width, int32_t height, double seconds, double clockMs,
+                                              int32_t silent) {
+    WebHost& h = webHost();
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        return nullptr;
+    }
+    const size_t count = size_t(width) * size_t(height);
+    h.pixels.resize(count);
+    h.rgba.resize(count);
+    h.frame.timeStamp = int32_t(100000 + int64_t(std::max(clockMs, 0.0)));
+    const int64_t n = web::gridFrame(seconds);
+    if (h.track != nullptr && silent == 0) {
+        web::fillTrackFrame(*h.track, n, h.analyser, h.frame);
+        h.track->query->setPosition(int32_t(std::min<int64_t>(n * 1000 / web::gridFps, INT32_MAX)));
+    } else {
+        std::memset(h.frame.waveform, 0, sizeof h.frame.waveform);
+        std::memset(h.frame.spectrum, 0, sizeof h.frame.spectrum);
+    }
+    web::renderModule(h.module, h.pixels.data(), width, height, width, h.frame);
+    web::toCanvasPixels(h.pixels.data(), h.rgba.data(), count);
+    return h.rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }
+
+// The panel's settings as the plug-in holds them, packed (WebSettings.h).
+EMSCRIPTEN_KEEPALIVE uint32_t gdSettings() { return web::packSettings(web::currentSettings()); }
+
+// Takes the plug-in to packed settings by clicks in a pre-roll at width x
+// height (as render applies its options), then starts the intro.
+EMSCRIPTEN_KEEPALIVE int gdApplySettings(uint32_t packed, int32_t width, int32_t height) {
+    WebHost& h = webHost();
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        return 0;
+    }
+    h.pixels.resize(size_t(width) * size_t(height));
+    host::applySettings(*h.module.descriptor, web::unpackSettings(packed), width, height, 1000.0 / web::gridFps,
+                        h.pixels);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,56 @@
+// The page's track and its frame audio.
+#include "host/web/WebTrack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/media/FrameAudio.h"
+#include "host/media/Transliterate.h"
+
+namespace glimmerdot::web {
+
+MemorySource::MemorySource(std::string name, host::TrackTags tags, std::vector<int16_t> samples)
+    : name_(std::move(name)), tags_(std::move(tags)), samples_(std::move(samples)) {}
+
+bool MemorySource::read(std::vector<int16_t>& samples, int64_t wanted) {
+    if (cursor_ >= samples_.size()) {
+        return false;
+    }
+    const size_t n = std::min(samples_.size() - cursor_, size_t(std::max<int64_t>(wanted, 1)) * host::channels);
+    samples.insert(samples.end(), samples_.begin() + std::ptrdiff_t(cursor_),
+                   samples_.begin() + std::ptrdiff_t(cursor_ + n));
+    cursor_ += n;
+    return true;
+}
+
+std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::string& display) {
+    auto track = std::make_unique<WebTrack>();
+    const int64_t frames = int64_t(samples.size() / host::channels);
+    track->source = std::make_unique<MemorySource>(display, host::TrackTags{}, std::move(samples));
+    track->stream = std::make_unique<host::SampleStream>(*track->source, 0);
+    host::TrackDetails details;
+    details.displayString = host::transliterateToAscii(display);
+    details.lengthMs = int32_t(std::min<int64_t>(frames * 1000 / host::sampleRate, INT32_MAX));
+    track->query = std::make_unique<host::TrackQuery>(details);
+    return track;
+}
+
+int16_t sampleFromFloat(float value) {
+    const double scaled = std::nearbyint(double(value) * 32768.0);
+    return int16_t(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+int64_t gridFrame(double seconds) {
+    if (!(seconds > 0.0)) {
+        return 0;
+    }
+    return int64_t(std::floor(seconds * gridFps));
+}
+
+void fillTrackFrame(WebTrack& track, int64_t n, host::SpectrumAnalyser& analyser, AudioFrame& frame) {
+    const int32_t stamp = frame.timeStamp;
+    host::fillAudioFrame(frame, n, gridFps, *track.stream, analyser);
+    frame.timeStamp = stamp;
+}
+
+}  // namespace glimmerdot::web
