@@ -247,10 +247,18 @@ Mix renderBar(int bar) {
 
 }  // namespace
 
+// Without threads (the browser's build) each bar is rendered when its
+// result is collected, which gives the same song.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch barLaunch = std::launch::deferred;
+#else
+constexpr std::launch barLaunch = std::launch::async;
+#endif
+
 std::vector<int16_t> synthesiseDemoSong() {
     std::vector<std::future<Mix>> bars;
     for (int bar = 0; bar < barCount; ++bar) {
-        bars.push_back(std::async(std::launch::async, renderBar, bar));
+        bars.push_back(std::async(barLaunch, renderBar, bar));
     }
     std::vector<double> left(size_t(demoLengthSamples), 0.0), right(size_t(demoLengthSamples), 0.0);
     for (std::future<Mix>& future : bars) {

@@ -34,6 +34,7 @@ struct WebHost {
     std::vector<uint32_t> pixels;
     std::vector<uint32_t> rgba;
     std::vector<float> input;  // the worker's staging area for float samples
+    std::vector<char> text;    // and for a UTF-8 string
 };
 
 WebHost& webHost() {
@@ -69,6 +70,13 @@ EMSCRIPTEN_KEEPALIVE float* gdInput(int32_t count) {
     return h.input.data();
 }
 
+// Room for a UTF-8 string of `bytes` bytes and its zero, for gdLoadTrack.
+EMSCRIPTEN_KEEPALIVE char* gdText(int32_t bytes) {
+    WebHost& h = webHost();
+    h.text.assign(size_t(std::max(bytes, 0)) + 1, 0);
+    return h.text.data();
+}
+
 // The track from the staging area: `frames` samples of the left channel,
 // then `frames` of the right one, at 44.1 kHz; `display` is "Artist /
 // Title" or the file name, in UTF-8.
@@ -100,6 +108,12 @@ EMSCRIPTEN_KEEPALIVE int32_t gdLoadDemo() {
 EMSCRIPTEN_KEEPALIVE const int16_t* gdTrackSamples() {
     WebHost& h = webHost();
     return h.track != nullptr ? h.track->source->samples().data() : nullptr;
+}
+
+// The display string the plug-in is given for the track ("" without one).
+EMSCRIPTEN_KEEPALIVE const char* gdTrackDisplay() {
+    WebHost& h = webHost();
+    return h.track != nullptr ? h.track->query->details().displayString.c_str() : "";
 }
 
 // One picture at width x height: the audio of the grid frame heard at

@@ -4,9 +4,11 @@
 // pieces of the frame audio and settings the page relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "host/media/DemoSong.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
 #include "host/web/WebSettings.h"
@@ -137,6 +139,26 @@ TEST(WebTrack, FloatSamplesFramesAndPixels) {
     std::memcpy(bytes, out, sizeof bytes);
     const uint8_t expected[8] = {0x11, 0x22, 0x33, 0xFF, 0xFF, 0x00, 0x80, 0xFF};
     EXPECT_EQ(std::memcmp(bytes, expected, 8), 0);
+}
+
+}  // namespace
+}  // namespace glimmerdot::web
+
+namespace glimmerdot::web {
+namespace {
+
+TEST(WebTrack, TheDemoSongBecomesATrack) {
+    auto track = makeTrack(host::synthesiseDemoSong(), "Glimmerdot / Demo");
+    EXPECT_EQ(track->source->lengthSamples(), host::demoLengthSamples);
+    EXPECT_EQ(track->query->details().lengthMs, host::demoSeconds * 1000);
+    host::SpectrumAnalyser analyser;
+    AudioFrame frame;
+    fillTrackFrame(*track, 600, analyser, frame);
+    int32_t loudest = 0;
+    for (const int16_t s : frame.waveform[0]) {
+        loudest = std::max<int32_t>(loudest, s < 0 ? -s : s);
+    }
+    EXPECT_GT(loudest, 1000);
 }
 
 }  // namespace

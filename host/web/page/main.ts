@@ -1,0 +1,297 @@
+// Glimmerdot in the browser: the page. Plays files, the demo song or live
+// input with Web Audio, and shows the plug-in's picture, made by the frame
+// worker, in a canvas that fills the window.
+import { Frames, percentile } from './frames';
+import type { FromWorker } from './protocol';
+import { Playback } from './playback';
+import { displayStringOf } from './tags';
+import {
+  largestSize,
+  panelFromAddress,
+  storePage,
+  storePanel,
+  storedPage,
+  storedPanel,
+  type PageSettings,
+} from './settings';
+
+const doubleClickMs = 300;
+const seekStepSeconds = 5;
+
+const $ = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
+const canvas = $<HTMLCanvasElement>('picture');
+const messageLine = $<HTMLDivElement>('message');
+const fileInput = $<HTMLInputElement>('files');
+const titleLine = $<HTMLSpanElement>('title');
+
+function say(text: string, isError = false): void {
+  messageLine.textContent = text;
+  messageLine.classList.toggle('error', isError);
+  if (isError) document.body.dataset.lastError = text;
+}
+
+// A tiny module with one SIMD instruction: validates only where
+// WebAssembly SIMD is there.
+const simdProbe = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+]);
+
+function missingFeature(): string | null {
+  if (location.protocol === 'file:') {
+    return 'This page cannot run from a file: start it with scripts/web --serve and open the address it prints.';
+  }
+  if (typeof WebAssembly !== 'object') return 'This browser has no WebAssembly; Glimmerdot needs it.';
+  if (!WebAssembly.validate(simdProbe)) {
+    return 'This browser has WebAssembly without SIMD (128-bit vectors); Glimmerdot needs it. Try a current Chrome, Firefox or Safari.';
+  }
+  if (typeof OffscreenCanvas !== 'function' || !('transferControlToOffscreen' in canvas)) {
+    return 'This browser cannot hand a canvas to a worker (OffscreenCanvas); Glimmerdot needs it.';
+  }
+  return null;
+}
+
+const query = new URLSearchParams(location.search);
+const problems: string[] = [];
+let panel = panelFromAddress(storedPanel(), query, problems);
+let page: PageSettings = storedPage();
+const playback = new Playback();
+const frames = new Frames();
+let ready = false;
+const clockStart = performance.now();
+
+// The playlist: files in the order given; the demo song is an entry too.
+type Entry = { kind: 'file'; file: File } | { kind: 'demo' };
+let playlist: Entry[] = [];
+let current = -1;
+let demoBuffer: AudioBuffer | null = null;
+let loading = 0; // counts loads, so a late decode of an old choice is dropped
+
+function drawableSize(): { width: number; height: number } {
+  const ratio = window.devicePixelRatio || 1;
+  let width = Math.max(1, Math.round(window.innerWidth * ratio));
+  let height = Math.max(1, Math.round(window.innerHeight * ratio));
+  const scale = Math.min(1, page.maxWidth / width, page.maxHeight / height);
+  width = Math.max(1, Math.floor(width * scale));
+  height = Math.max(1, Math.floor(height * scale));
+  return { width, height };
+}
+
+function tick(): void {
+  if (ready) {
+    const { width, height } = drawableSize();
+    const seconds = playback.heardSeconds(page.latencyOffsetMs);
+    frames.frame(width, height, seconds, performance.now() - clockStart, current < 0);
+    document.body.dataset.size = `${width}x${height}`;
+    document.body.dataset.heard = seconds.toFixed(3);
+  }
+  requestAnimationFrame(tick);
+}
+
+async function playEntry(index: number): Promise<void> {
+  if (index < 0 || index >= playlist.length) {
+    playback.stop();
+    current = -1;
+    titleLine.textContent = '';
+    return;
+  }
+  const ticket = ++loading;
+  current = index;
+  const entry = playlist[index];
+  if (entry.kind === 'demo') {
+    frames.post({ kind: 'demo' });
+    return; // plays when the worker sends the samples
+  }
+  const file = entry.file;
+  try {
+    const [buffer, display] = await Promise.all([
+      file.arrayBuffer().then((data) => playback.decode(data)),
+      displayStringOf(file),
+    ]);
+    if (ticket !== loading) return;
+    const left = buffer.getChannelData(0).slice();
+    const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
+    frames.post({ kind: 'track', left, right, display }, [left.buffer, right.buffer]);
+    playback.play(buffer);
+    soundHint();
+  } catch {
+    if (ticket !== loading) return;
+    const next = index + 1 < playlist.length ? ' Skipped; playing the next one.' : ' Skipped.';
+    say(`${file.name}: the browser cannot decode this file.${next}`, true);
+    document.body.dataset.skipped = file.name;
+    void playEntry(index + 1);
+  }
+}
+
+// Browsers start sound only after the user has done something on the page.
+function soundHint(): void {
+  window.setTimeout(() => {
+    if (playback.context.state === 'suspended') say('Click or press a key to start the sound.');
+  }, 500);
+}
+
+function setPlaylist(entries: Entry[]): void {
+  playlist = entries;
+  void playEntry(0);
+}
+
+function onWorker(message: FromWorker): void {
+  switch (message.kind) {
+    case 'ready':
+      ready = true;
+      document.body.dataset.state = 'ready';
+      if (problems.length > 0) say(problems.join('; '), true);
+      if (query.has('demo')) setPlaylist([{ kind: 'demo' }]);
+      break;
+    case 'failed':
+      say(`The visualizer stopped: ${message.reason}`, true);
+      document.body.dataset.state = 'failed';
+      break;
+    case 'demo':
+      demoBuffer = playback.bufferFromSamples(message.samples);
+      if (current >= 0 && playlist[current].kind === 'demo') {
+        playback.play(demoBuffer);
+        soundHint();
+      }
+      break;
+    case 'track':
+      titleLine.textContent = message.display;
+      document.body.dataset.track = message.display;
+      document.body.dataset.state = 'playing';
+      break;
+    case 'settings':
+      panel = message.settings;
+      storePanel(panel);
+      document.body.dataset.panel = String(panel);
+      break;
+    case 'frame':
+      document.body.dataset.frames = String(frames.frameCount);
+      break;
+  }
+}
+
+playback.onEnded = () => {
+  void playEntry(current + 1 < playlist.length ? current + 1 : -1);
+};
+
+// --- Clicks: a single click goes to the plug-in once the double-click
+// time has passed; a double click toggles fullscreen only.
+let heldClick: number | null = null;
+canvas.addEventListener('click', (event) => {
+  void playback.context.resume();
+  if (heldClick !== null) {
+    clearTimeout(heldClick);
+    heldClick = null;
+    return;
+  }
+  const { width, height } = drawableSize();
+  const rect = canvas.getBoundingClientRect();
+  const x = Math.floor(((event.clientX - rect.left) * width) / Math.max(rect.width, 1));
+  const y = Math.floor(((event.clientY - rect.top) * height) / Math.max(rect.height, 1));
+  heldClick = window.setTimeout(() => {
+    heldClick = null;
+    frames.post({ kind: 'click', x, y });
+  }, doubleClickMs);
+});
+canvas.addEventListener('dblclick', () => toggleFullscreen());
+
+function toggleFullscreen(): void {
+  if (document.fullscreenElement) void document.exitFullscreen();
+  else void document.documentElement.requestFullscreen().catch(() => say('Fullscreen was refused.', true));
+}
+
+// --- Keys as in glimmerdot play.
+window.addEventListener('keydown', (event) => {
+  if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+  void playback.context.resume();
+  switch (event.key) {
+    case ' ':
+      if (playback.playing) playback.pause();
+      else playback.resume();
+      break;
+    case 'ArrowLeft':
+      playback.seek(playback.heardSeconds(0) - seekStepSeconds);
+      break;
+    case 'ArrowRight':
+      playback.seek(playback.heardSeconds(0) + seekStepSeconds);
+      break;
+    case 'n':
+    case 'N':
+      if (current + 1 < playlist.length) void playEntry(current + 1);
+      break;
+    case 'p':
+    case 'P':
+      if (current > 0) void playEntry(current - 1);
+      break;
+    case 'm':
+    case 'M':
+      playback.toggleMute();
+      break;
+    case 'f':
+    case 'F':
+      toggleFullscreen();
+      break;
+    case 'Escape':
+      if (document.fullscreenElement) void document.exitFullscreen();
+      break;
+    default:
+      return;
+  }
+  event.preventDefault();
+});
+
+// --- Files: the picker and drag and drop.
+fileInput.addEventListener('change', () => {
+  const files = Array.from(fileInput.files ?? []);
+  if (files.length > 0) setPlaylist(files.map((file) => ({ kind: 'file', file })));
+  fileInput.value = '';
+});
+window.addEventListener('dragover', (event) => event.preventDefault());
+window.addEventListener('drop', (event) => {
+  event.preventDefault();
+  const files = Array.from(event.dataTransfer?.files ?? []);
+  if (files.length > 0) setPlaylist(files.map((file) => ({ kind: 'file', file })));
+});
+$<HTMLButtonElement>('demo').addEventListener('click', () => setPlaylist([{ kind: 'demo' }]));
+$<HTMLButtonElement>('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+// --- The page's settings: the size cap and the latency offset.
+const sizeSelect = $<HTMLSelectElement>('max-size');
+const latencyInput = $<HTMLInputElement>('latency');
+sizeSelect.value = `${page.maxWidth}x${page.maxHeight}`;
+if (sizeSelect.value === '') sizeSelect.value = '1920x1080';
+latencyInput.value = String(page.latencyOffsetMs);
+sizeSelect.addEventListener('change', () => {
+  const [w, h] = sizeSelect.value.split('x').map(Number);
+  page = { ...page, maxWidth: Math.min(w, largestSize.width), maxHeight: Math.min(h, largestSize.height) };
+  storePage(page);
+});
+latencyInput.addEventListener('change', () => {
+  page = { ...page, latencyOffsetMs: Number(latencyInput.value) || 0 };
+  storePage(page);
+  latencyInput.value = String(storedPage().latencyOffsetMs);
+});
+
+// For the benchmark and the tests: the frame times so far.
+(window as unknown as { glimmerdotStats: () => object }).glimmerdotStats = () => ({
+  frames: frames.frameCount,
+  renderMedianMs: percentile(frames.renderMs, 50),
+  renderP99Ms: percentile(frames.renderMs, 99),
+  presentMedianMs: percentile(frames.presentMs, 50),
+  presentP99Ms: percentile(frames.presentMs, 99),
+});
+
+const missing = missingFeature();
+if (missing !== null) {
+  say(missing, true);
+  document.body.dataset.state = 'unsupported';
+} else {
+  frames.onMessage = onWorker;
+  const { width, height } = drawableSize();
+  frames.start(canvas, panel, width, height);
+  requestAnimationFrame(tick);
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // Without it the page still works, only not offline.
+    });
+  }
+}

@@ -1,0 +1,131 @@
+// The frame worker: the plug-in and the frame audio in WebAssembly, drawing
+// into the page's canvas (an OffscreenCanvas handed over at start), so the
+// page stays responsive while frames are made.
+import type { FromWorker, ToWorker } from './protocol';
+
+interface GlimmerdotModule {
+  HEAPU8: Uint8Array;
+  HEAPF32: Float32Array;
+  HEAP16: Int16Array;
+  _gdStart(): number;
+  _gdInput(count: number): number;
+  _gdText(bytes: number): number;
+  _gdLoadTrack(frames: number, display: number): number;
+  _gdLoadDemo(): number;
+  _gdTrackSamples(): number;
+  _gdTrackDisplay(): number;
+  _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
+  _gdClick(x: number, y: number): number;
+  _gdSettings(): number;
+  _gdApplySettings(settings: number, width: number, height: number): number;
+}
+type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
+
+interface WorkerScope {
+  postMessage(message: FromWorker, transfer?: Transferable[]): void;
+  onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
+}
+const scope = self as unknown as WorkerScope;
+
+let module: GlimmerdotModule | null = null;
+let context: OffscreenCanvasRenderingContext2D | null = null;
+let canvas: OffscreenCanvas | null = null;
+let lastSettings = -1;
+let framesSinceClick = -1;
+
+function send(message: FromWorker, transfer: Transferable[] = []): void {
+  scope.postMessage(message, transfer);
+}
+
+function readString(m: GlimmerdotModule, pointer: number): string {
+  let end = pointer;
+  while (m.HEAPU8[end] !== 0) end++;
+  return new TextDecoder().decode(m.HEAPU8.subarray(pointer, end));
+}
+
+async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<void> {
+  const base = new URL('.', self.location.href);
+  const factory = (await import(/* webpackIgnore: true */ new URL('glimmerdot-web.mjs', base).href))
+    .default as ModuleFactory;
+  const response = await fetch(new URL('glimmerdot-web.wasm', base));
+  if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
+  const m = await factory({ wasmBinary: await response.arrayBuffer() });
+  if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
+  m._gdApplySettings(message.settings, message.width, message.height);
+  module = m;
+  canvas = message.canvas;
+  context = canvas.getContext('2d', { alpha: false });
+  lastSettings = m._gdSettings();
+  send({ kind: 'ready' });
+  send({ kind: 'settings', settings: lastSettings });
+}
+
+function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'track' }>): void {
+  const frames = message.left.length;
+  const input = m._gdInput(frames * 2) >> 2;
+  m.HEAPF32.set(message.left, input);
+  m.HEAPF32.set(message.right, input + frames);
+  const bytes = new TextEncoder().encode(message.display);
+  const text = m._gdText(bytes.length);
+  m.HEAPU8.set(bytes, text);
+  m._gdLoadTrack(frames, text);
+  send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
+}
+
+function loadDemo(m: GlimmerdotModule): void {
+  const frames = m._gdLoadDemo();
+  const start = m._gdTrackSamples() >> 1;
+  const samples = m.HEAP16.slice(start, start + frames * 2);
+  send({ kind: 'demo', samples }, [samples.buffer]);
+  send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
+}
+
+function frame(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'frame' }>): void {
+  if (canvas === null || context === null) return;
+  const began = performance.now();
+  const { width, height } = message;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const pixels = m._gdRender(width, height, message.seconds, message.clockMs, message.silent ? 1 : 0);
+  if (pixels !== 0) {
+    const bytes = new Uint8ClampedArray(m.HEAPU8.buffer as ArrayBuffer, pixels, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0);
+  }
+  // The panel acts on a click in the next frame; read the settings back a
+  // few frames later.
+  if (framesSinceClick >= 0 && ++framesSinceClick > 2) {
+    framesSinceClick = -1;
+    const settings = m._gdSettings();
+    if (settings !== lastSettings) {
+      lastSettings = settings;
+      send({ kind: 'settings', settings });
+    }
+  }
+  send({ kind: 'frame', renderMs: performance.now() - began, width, height });
+}
+
+scope.onmessage = (event: MessageEvent<ToWorker>) => {
+  const message = event.data;
+  if (message.kind === 'start') {
+    start(message).catch((error: unknown) => send({ kind: 'failed', reason: String(error) }));
+    return;
+  }
+  if (module === null) return;
+  switch (message.kind) {
+    case 'track':
+      loadTrack(module, message);
+      break;
+    case 'demo':
+      loadDemo(module);
+      break;
+    case 'frame':
+      frame(module, message);
+      break;
+    case 'click':
+      module._gdClick(message.x, message.y);
+      framesSinceClick = 0;
+      break;
+  }
+};

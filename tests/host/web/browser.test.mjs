@@ -1,0 +1,203 @@
+// The web host in real headless Chromium (Debian's, found on PATH), run by
+// scripts/test.d/70-web with Node's test runner:
+//   - the frame script in WebAssembly gives the native build's hash for
+//     every frame (GLIMMERDOT_NATIVE_HASHES names the native run's output);
+//   - the page: ?demo plays and moves, a click opens the options panel, a
+//     resize keeps it running at the new size, a tagged OGG plays with its
+//     title handed to the plug-in, an undecodable file is skipped with a
+//     message, the settings survive a reload, the sound is in sync, and
+//     nothing is logged as an error on the console.
+// Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
+// (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const root = path.resolve(here, '../../..');
+const site = process.env.GLIMMERDOT_WEB_DIR ?? path.join(root, 'build-web');
+const wasmDir = process.env.GLIMMERDOT_WASM_DIR ?? path.join(root, 'build-wasm/host/web');
+const nodeModules = process.env.GLIMMERDOT_WEB_NODE_MODULES ?? path.join(root, 'host/web/node_modules');
+const require = createRequire(path.join(nodeModules, 'x.js'));
+const { chromium } = require('playwright-core');
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimmerdot-web-'));
+let server;
+let base;
+let browser;
+
+function findChromium() {
+  for (const dir of (process.env.PATH ?? '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium is not on PATH; scripts/setup installs it');
+}
+
+// Sound files for the tests, made with ffmpeg.
+function makeSound(name, filter, seconds, extra = []) {
+  const file = path.join(work, name);
+  execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', filter, '-t', String(seconds),
+    '-ac', '2', '-ar', '44100', ...extra, file]);
+  return file;
+}
+
+before(async () => {
+  server = spawn('node', [path.join(root, 'host/web/serve.mjs'), site, '0', '--also', `wasm=${wasmDir}`,
+    '--also', `test=${path.join(here, 'pages')}`], { stdio: ['ignore', 'pipe', 'inherit'] });
+  base = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => {
+      const match = /serving (\S+)/.exec(String(data));
+      if (match) resolve(match[1]);
+      else reject(new Error(`server said: ${data}`));
+    });
+    server.once('exit', (code) => reject(new Error(`server exited with ${code}`)));
+  });
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+    '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream'];
+  // Chromium refuses to start as root with its sandbox.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A fresh context (its own storage) and page, with the console watched.
+async function openPage(address, size = { width: 640, height: 400 }) {
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(new URL(address, base).href);
+  return { context, page, errors };
+}
+
+// Mean brightness (0 .. 255) and share of lit pixels of the canvas now.
+async function picture(page) {
+  const png = await page.locator('#picture').screenshot();
+  const file = path.join(work, `shot-${Date.now()}-${Math.random()}.png`);
+  fs.writeFileSync(file, png);
+  const mean = Number(execFileSync('convert', [file, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:']));
+  return { png, mean };
+}
+
+async function waitForData(page, key, predicate, timeout = 20000) {
+  await page.waitForFunction(([k, p]) => {
+    const v = document.body.dataset[k];
+    return v !== undefined && new Function('v', `return ${p}`)(v);
+  }, [key, predicate], { timeout });
+}
+
+// The panel's text colour (160, 255, 160) somewhere on the canvas.
+async function panelShown(page) {
+  const png = await page.locator('#picture').screenshot();
+  const file = path.join(work, `panel-${Date.now()}.png`);
+  fs.writeFileSync(file, png);
+  const count = execFileSync('convert', [file, '-fill', 'black', '+opaque', 'rgb(160,255,160)', '-fill', 'white',
+    '-opaque', 'rgb(160,255,160)', '-format', '%[fx:w*h*mean]', 'info:']);
+  return Number(count) > 50;
+}
+
+describe('the module in Chromium', () => {
+  test('every frame of the frame script hashes as in the native build', { timeout: 300000 }, async () => {
+    const expectedFile = process.env.GLIMMERDOT_NATIVE_HASHES;
+    assert.ok(expectedFile && fs.existsSync(expectedFile), 'GLIMMERDOT_NATIVE_HASHES must name the native hashes');
+    const expected = fs.readFileSync(expectedFile, 'utf8').trimEnd().split('\n');
+    const { context, page } = await openPage('/test/framescript.html');
+    await page.waitForFunction(() => window.frameScript !== undefined, null, { timeout: 280000 });
+    const result = await page.evaluate(() => window.frameScript);
+    await context.close();
+    assert.equal(result.status, 0, `status ${result.status}: ${result.lines.slice(-3).join(' | ')}`);
+    assert.equal(result.lines.length, expected.length, 'frames printed');
+    const first = result.lines.findIndex((line, i) => line !== expected[i]);
+    assert.equal(first, -1, first >= 0 ? `first difference at ${expected[first]} / ${result.lines[first]}` : '');
+  });
+});
+
+describe('the page', () => {
+  test('?demo plays, moves, opens the panel on a click and follows a resize', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/?demo');
+    await waitForData(page, 'track', 'v === "Glimmerdot / Demo"');
+    await waitForData(page, 'frames', 'Number(v) > 30');
+    const a = await picture(page);
+    await page.waitForTimeout(500);
+    const b = await picture(page);
+    assert.ok(!a.png.equals(b.png), 'two pictures half a second apart are the same');
+    assert.ok(a.mean > 2 && b.mean > 2, `black pictures (${a.mean}, ${b.mean})`);
+    assert.equal(await panelShown(page), false);
+    await page.locator('#picture').click({ position: { x: 320, y: 100 } });
+    await page.waitForTimeout(700);
+    assert.equal(await panelShown(page), true, 'no panel text after a click');
+
+    await page.setViewportSize({ width: 800, height: 500 });
+    await waitForData(page, 'size', 'v === "800x500"');
+    const frames = Number(await page.evaluate(() => document.body.dataset.frames));
+    await page.waitForTimeout(500);
+    assert.ok(Number(await page.evaluate(() => document.body.dataset.frames)) > frames + 5, 'stopped after resize');
+    const size = await page.evaluate(() => [document.getElementById('picture').width, document.getElementById('picture').height]);
+    assert.deepEqual(size, [800, 500]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('files: a tagged OGG plays with its title; an undecodable file is skipped', { timeout: 60000 }, async () => {
+    const tagged = makeSound('tagged.ogg', 'sine=frequency=440:sample_rate=44100', 6,
+      ['-c:a', 'libvorbis', '-metadata', 'artist=Test Artist', '-metadata', 'title=Tagged Tone']);
+    const bad = path.join(work, 'broken.mp3');
+    fs.writeFileSync(bad, Buffer.from('this is not a sound file at all'.repeat(50)));
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([bad, tagged]);
+    await waitForData(page, 'skipped', 'v === "broken.mp3"');
+    assert.match(await page.locator('#message').textContent(), /broken\.mp3: the browser cannot decode/);
+    await waitForData(page, 'track', 'v === "Test Artist / Tagged Tone"');
+    await waitForData(page, 'heard', 'Number(v) > 0.5');
+    // The message names the file; nothing else went to the console.
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the settings survive a reload and come from the address', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/?visual-fx=off');
+    await waitForData(page, 'panel', '(Number(v) & 16) === 0');
+    // Open the panel, then Language (row 5 of 12) turns Japanese.
+    await page.locator('#picture').click({ position: { x: 320, y: 20 } });
+    await page.waitForTimeout(600);
+    await page.locator('#picture').click({ position: { x: 320, y: Math.floor(400 * 5.5 / 12) } });
+    await waitForData(page, 'panel', '(Number(v) & 4) !== 0');
+    await page.goto(new URL('/', base).href);
+    await waitForData(page, 'panel', '(Number(v) & 4) !== 0 && (Number(v) & 16) === 0');
+    await page.goto(new URL('/?language=english', base).href);
+    await waitForData(page, 'panel', '(Number(v) & 4) === 0');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('sync: three seconds of silence, then a tone: dark at 1.5 s, lit at 4 s', { timeout: 60000 }, async () => {
+    const file = makeSound('late-tone.ogg',
+      'aevalsrc=if(gte(t\\,3)\\,0.8*sin(2*PI*220*t)*(1+0.5*sin(2*PI*2*t))\\,0):s=44100', 6, ['-c:a', 'libvorbis']);
+    const { context, page, errors } = await openPage('/?track-info=off');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([file]);
+    await waitForData(page, 'heard', 'Number(v) >= 1.5');
+    const dark = await picture(page);
+    await waitForData(page, 'heard', 'Number(v) >= 4');
+    const lit = await picture(page);
+    assert.ok(dark.mean < 8, `not dark at 1.5 s (${dark.mean})`);
+    assert.ok(lit.mean > dark.mean + 8, `not lit at 4 s (${lit.mean} against ${dark.mean})`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
