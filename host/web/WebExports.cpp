@@ -142,6 +142,19 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* gdRender(int32_t width, int32_t height, dou
     return h.rgba.data();
 }
 
+// The loudest sample of the last frame's waveform (0 .. 32768): what the
+// plug-in heard, for the page's sync check.
+EMSCRIPTEN_KEEPALIVE int32_t gdFrameLevel() {
+    const AudioFrame& frame = webHost().frame;
+    int32_t level = 0;
+    for (const auto& channel : frame.waveform) {
+        for (const int16_t s : channel) {
+            level = std::max(level, s < 0 ? -int32_t(s) : int32_t(s));
+        }
+    }
+    return level;
+}
+
 EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }
 
 // The panel's settings as the plug-in holds them, packed (WebSettings.h).

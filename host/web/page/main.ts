@@ -165,6 +165,8 @@ function onWorker(message: FromWorker): void {
       break;
     case 'frame':
       document.body.dataset.frames = String(frames.frameCount);
+      // What the last picture was made from: the second and its loudest sample.
+      document.body.dataset.drawn = `${message.seconds.toFixed(3)} ${message.level}`;
       break;
   }
 }

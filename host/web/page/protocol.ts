@@ -12,5 +12,5 @@ export type FromWorker =
   | { kind: 'failed'; reason: string }
   | { kind: 'demo'; samples: Int16Array }
   | { kind: 'track'; display: string }
-  | { kind: 'frame'; renderMs: number; width: number; height: number }
+  | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number }
   | { kind: 'settings'; settings: number };

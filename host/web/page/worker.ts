@@ -16,6 +16,7 @@ interface GlimmerdotModule {
   _gdTrackDisplay(): number;
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
   _gdClick(x: number, y: number): number;
+  _gdFrameLevel(): number;
   _gdSettings(): number;
   _gdApplySettings(settings: number, width: number, height: number): number;
 }
@@ -103,7 +104,7 @@ function frame(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'frame' }
       send({ kind: 'settings', settings });
     }
   }
-  send({ kind: 'frame', renderMs: performance.now() - began, width, height });
+  send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel() });
 }
 
 scope.onmessage = (event: MessageEvent<ToWorker>) => {

@@ -116,7 +116,7 @@ describe('the module in Chromium', () => {
     assert.ok(expectedFile && fs.existsSync(expectedFile), 'GLIMMERDOT_NATIVE_HASHES must name the native hashes');
     const expected = fs.readFileSync(expectedFile, 'utf8').trimEnd().split('\n');
     const { context, page } = await openPage('/test/framescript.html');
-    await page.waitForFunction(() => window.frameScript !== undefined, null, { timeout: 280000 });
+    await page.waitForFunction(() => window.frameScript !== undefined, null, { timeout: 280000, polling: 500 });
     const result = await page.evaluate(() => window.frameScript);
     await context.close();
     assert.equal(result.status, 0, `status ${result.status}: ${result.lines.slice(-3).join(' | ')}`);
@@ -191,12 +191,18 @@ describe('the page', () => {
     const { context, page, errors } = await openPage('/?track-info=off');
     await waitForData(page, 'state', 'v === "ready"');
     await page.locator('#files').setInputFiles([file]);
-    await waitForData(page, 'heard', 'Number(v) >= 1.5');
+    // The picture drawn once 1.5 s are heard was made from silence, the
+    // one at 4 s from the tone; the plug-in's particles fly on silence too,
+    // so the picture is darker, not black.
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) >= 1.5');
     const dark = await picture(page);
-    await waitForData(page, 'heard', 'Number(v) >= 4');
+    const quiet = await page.evaluate(() => document.body.dataset.drawn);
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) >= 4');
     const lit = await picture(page);
-    assert.ok(dark.mean < 8, `not dark at 1.5 s (${dark.mean})`);
-    assert.ok(lit.mean > dark.mean + 8, `not lit at 4 s (${lit.mean} against ${dark.mean})`);
+    const loud = await page.evaluate(() => document.body.dataset.drawn);
+    assert.ok(Number(quiet.split(' ')[0]) < 2.5 && Number(quiet.split(' ')[1]) === 0, `sound at 1.5 s: ${quiet}`);
+    assert.ok(Number(loud.split(' ')[0]) < 5 && Number(loud.split(' ')[1]) > 10000, `no tone at 4 s: ${loud}`);
+    assert.ok(lit.mean > dark.mean + 2, `not lit at 4 s (${lit.mean} against ${dark.mean} at 1.5 s)`);
     assert.deepEqual(errors, []);
     await context.close();
   });
