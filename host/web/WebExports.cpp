@@ -16,6 +16,7 @@
 
 #include "host/media/DemoSong.h"
 #include "host/media/Settings.h"
+#include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
 #include "host/web/WebSettings.h"
@@ -29,6 +30,8 @@ struct WebHost {
     web::WebModule module;
     std::unique_ptr<web::WebTrack> track;
     std::unique_ptr<web::WebTrack> previous;  // kept until the plug-in has the new query
+    std::unique_ptr<web::LiveRing> live;      // present while live input is shown
+    double liveStartMs = 0.0;
     host::SpectrumAnalyser analyser;
     AudioFrame frame;
     std::vector<uint32_t> pixels;
@@ -43,6 +46,7 @@ WebHost& webHost() {
 }
 
 void useTrack(WebHost& h, std::unique_ptr<web::WebTrack> track) {
+    h.live.reset();
     h.previous = std::move(h.track);
     h.track = std::move(track);
     web::handQuery(h.module, h.track->query.get());
@@ -103,6 +107,28 @@ EMSCRIPTEN_KEEPALIVE int32_t gdLoadDemo() {
     return int32_t(h.track->source->lengthSamples());
 }
 
+// Live input from now on, named `display` (UTF-8, from gdText) for the
+// plug-in; the samples come with gdLivePush. The position counts from
+// clockMs.
+EMSCRIPTEN_KEEPALIVE int gdLiveStart(const char* display, double clockMs) {
+    WebHost& h = webHost();
+    // An empty track carries the name and the query; its length is unknown.
+    useTrack(h, web::makeTrack({}, display != nullptr ? display : ""));
+    h.live = std::make_unique<web::LiveRing>();
+    h.liveStartMs = clockMs;
+    return 1;
+}
+
+// `frames` live samples from the staging area (left, then right).
+EMSCRIPTEN_KEEPALIVE int gdLivePush(int32_t frames) {
+    WebHost& h = webHost();
+    if (h.live == nullptr || frames < 0 || size_t(frames) * 2 > h.input.size()) {
+        return 0;
+    }
+    web::pushLive(*h.live, h.input.data(), h.input.data() + frames, size_t(frames));
+    return 1;
+}
+
 // The track's interleaved 16-bit samples (the page plays the demo from
 // them) and their number of frames.
 EMSCRIPTEN_KEEPALIVE const int16_t* gdTrackSamples() {
@@ -130,7 +156,10 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* gdRender(int32_t width, int32_t height, dou
     h.rgba.resize(count);
     h.frame.timeStamp = int32_t(100000 + int64_t(std::max(clockMs, 0.0)));
     const int64_t n = web::gridFrame(seconds);
-    if (h.track != nullptr && silent == 0) {
+    if (h.live != nullptr) {
+        web::fillLiveFrame(*h.live, h.analyser, h.frame);
+        h.track->query->setPosition(int32_t(std::clamp(clockMs - h.liveStartMs, 0.0, double(INT32_MAX))));
+    } else if (h.track != nullptr && silent == 0) {
         web::fillTrackFrame(*h.track, n, h.analyser, h.frame);
         h.track->query->setPosition(int32_t(std::min<int64_t>(n * 1000 / web::gridFps, INT32_MAX)));
     } else {

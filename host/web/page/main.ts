@@ -1,6 +1,7 @@
 // Glimmerdot in the browser: the page. Plays files, the demo song or live
 // input with Web Audio, and shows the plug-in's picture, made by the frame
 // worker, in a canvas that fills the window.
+import { Capture, type LiveKind } from './capture';
 import { Frames, percentile } from './frames';
 import type { FromWorker } from './protocol';
 import { Playback } from './playback';
@@ -56,6 +57,7 @@ let panel = panelFromAddress(storedPanel(), query, problems);
 let page: PageSettings = storedPage();
 const playback = new Playback();
 const frames = new Frames();
+const capture = new Capture(playback.context);
 let ready = false;
 const clockStart = performance.now();
 
@@ -80,7 +82,7 @@ function tick(): void {
   if (ready) {
     const { width, height } = drawableSize();
     const seconds = playback.heardSeconds(page.latencyOffsetMs);
-    frames.frame(width, height, seconds, performance.now() - clockStart, current < 0);
+    frames.frame(width, height, seconds, performance.now() - clockStart, current < 0 && !capture.active);
     document.body.dataset.size = `${width}x${height}`;
     document.body.dataset.heard = seconds.toFixed(3);
   }
@@ -88,6 +90,7 @@ function tick(): void {
 }
 
 async function playEntry(index: number): Promise<void> {
+  capture.stop();
   if (index < 0 || index >= playlist.length) {
     playback.stop();
     current = -1;
@@ -254,6 +257,28 @@ window.addEventListener('drop', (event) => {
   if (files.length > 0) setPlaylist(files.map((file) => ({ kind: 'file', file })));
 });
 $<HTMLButtonElement>('demo').addEventListener('click', () => setPlaylist([{ kind: 'demo' }]));
+
+// --- Live input: the picture follows what comes in; the file stops.
+async function startLive(kind: LiveKind): Promise<void> {
+  try {
+    await capture.start(
+      kind,
+      (left, right) => frames.post({ kind: 'samples', left, right }, [left.buffer, right.buffer]),
+      () => say('The live input ended.'),
+    );
+  } catch (error) {
+    say(error instanceof Error ? error.message : String(error), true);
+    return;
+  }
+  ++loading;
+  playback.stop();
+  playlist = [];
+  current = -1;
+  frames.post({ kind: 'live', display: kind === 'microphone' ? 'Microphone' : 'Tab or screen sound', clockMs: performance.now() - clockStart });
+  say('');
+}
+$<HTMLButtonElement>('microphone').addEventListener('click', () => void startLive('microphone'));
+$<HTMLButtonElement>('tab-sound').addEventListener('click', () => void startLive('screen'));
 $<HTMLButtonElement>('fullscreen').addEventListener('click', () => toggleFullscreen());
 
 // --- The page's settings: the size cap and the latency offset.

@@ -9,6 +9,7 @@ const files = [
   'index.html',
   'main.js',
   'worker.js',
+  'capture-worklet.js',
   'glimmerdot-web.mjs',
   'glimmerdot-web.wasm',
   'style.css',

@@ -17,6 +17,8 @@ interface GlimmerdotModule {
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
   _gdClick(x: number, y: number): number;
   _gdFrameLevel(): number;
+  _gdLiveStart(display: number, clockMs: number): number;
+  _gdLivePush(frames: number): number;
   _gdSettings(): number;
   _gdApplySettings(settings: number, width: number, height: number): number;
 }
@@ -66,11 +68,28 @@ function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'trac
   const input = m._gdInput(frames * 2) >> 2;
   m.HEAPF32.set(message.left, input);
   m.HEAPF32.set(message.right, input + frames);
-  const bytes = new TextEncoder().encode(message.display);
-  const text = m._gdText(bytes.length);
-  m.HEAPU8.set(bytes, text);
-  m._gdLoadTrack(frames, text);
+  m._gdLoadTrack(frames, writeText(m, message.display));
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
+}
+
+function writeText(m: GlimmerdotModule, text: string): number {
+  const bytes = new TextEncoder().encode(text);
+  const pointer = m._gdText(bytes.length);
+  m.HEAPU8.set(bytes, pointer);
+  return pointer;
+}
+
+function startLive(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'live' }>): void {
+  m._gdLiveStart(writeText(m, message.display), message.clockMs);
+  send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
+}
+
+function pushSamples(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'samples' }>): void {
+  const frames = message.left.length;
+  const input = m._gdInput(frames * 2) >> 2;
+  m.HEAPF32.set(message.left, input);
+  m.HEAPF32.set(message.right.subarray(0, frames), input + frames);
+  m._gdLivePush(frames);
 }
 
 function loadDemo(m: GlimmerdotModule): void {
@@ -120,6 +139,12 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
       break;
     case 'demo':
       loadDemo(module);
+      break;
+    case 'live':
+      startLive(module, message);
+      break;
+    case 'samples':
+      pushSamples(module, message);
       break;
     case 'frame':
       frame(module, message);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/media/DemoSong.h"
+#include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
 #include "host/web/WebSettings.h"
@@ -159,6 +160,35 @@ TEST(WebTrack, TheDemoSongBecomesATrack) {
         loudest = std::max<int32_t>(loudest, s < 0 ? -s : s);
     }
     EXPECT_GT(loudest, 1000);
+}
+
+}  // namespace
+}  // namespace glimmerdot::web
+
+namespace glimmerdot::web {
+namespace {
+
+TEST(WebLive, TheFrameIsTheNewestWindowOfTheRing) {
+    LiveRing ring;
+    host::SpectrumAnalyser analyser;
+    AudioFrame frame;
+    // 100 frames only: the window's first 412 are silence.
+    std::vector<float> left(100, 0.25f), right(100, -0.5f);
+    pushLive(ring, left.data(), right.data(), left.size());
+    fillLiveFrame(ring, analyser, frame);
+    EXPECT_EQ(frame.waveform[0][255], 0);
+    EXPECT_EQ(frame.spectrum[0][0] > 0, true);
+    // Past the ring's end: the newest samples win, in order.
+    std::vector<float> ramp(liveRingFrames + 300);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = float(i % 1000) / 1000.0f;
+    }
+    pushLive(ring, ramp.data(), ramp.data(), ramp.size());
+    fillLiveFrame(ring, analyser, frame);
+    const size_t firstOfWindow = ramp.size() - 512;
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(frame.waveform[0][i], sampleFromFloat(ramp[firstOfWindow + size_t(i)])) << i;
+    }
 }
 
 }  // namespace

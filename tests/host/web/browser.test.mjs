@@ -5,8 +5,10 @@
 //   - the page: ?demo plays and moves, a click opens the options panel, a
 //     resize keeps it running at the new size, a tagged OGG plays with its
 //     title handed to the plug-in, an undecodable file is skipped with a
-//     message, the settings survive a reload, the sound is in sync, and
-//     nothing is logged as an error on the console.
+//     message, the settings survive a reload, the sound is in sync, live
+//     input from (Chromium's fake) microphone reaches the plug-in, the page
+//     opens offline once loaded and says what to do when opened from a
+//     file, and nothing is logged as an error on the console.
 // Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
 // (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES.
 import { after, before, describe, test } from 'node:test';
@@ -182,6 +184,28 @@ describe('the page', () => {
     await page.goto(new URL('/?language=english', base).href);
     await waitForData(page, 'panel', '(Number(v) & 4) === 0');
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the microphone drives the picture; the page opens offline once loaded', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#microphone').click({ force: true });
+    await waitForData(page, 'track', 'v === "Microphone"');
+    // Chromium's fake microphone beeps: some frame gets sound.
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[1]) > 1000');
+    assert.equal(await page.locator('#message').textContent(), '');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.goto(new URL('/?demo', base).href);
+    await waitForData(page, 'track', 'v === "Glimmerdot / Demo"');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('opened from file://, the page says to serve it', { timeout: 30000 }, async () => {
+    const { context, page } = await openPage(`file://${path.join(site, 'index.html')}`);
+    assert.match(await page.locator('#message').textContent(), /scripts\/web --serve/);
     await context.close();
   });
 
