@@ -8,6 +8,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/media/DemoSong.h"
+#include "host/media/FrameAudio.h"
 #include "host/media/Settings.h"
 #include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
@@ -32,6 +34,7 @@ struct WebHost {
     std::unique_ptr<web::WebTrack> previous;  // kept until the plug-in has the new query
     std::unique_ptr<web::LiveRing> live;      // present while live input is shown
     double liveStartMs = 0.0;
+    int64_t exportStartMs = 0;  // of the export's range, while exporting
     host::SpectrumAnalyser analyser;
     AudioFrame frame;
     std::vector<uint32_t> pixels;
@@ -182,6 +185,39 @@ EMSCRIPTEN_KEEPALIVE int32_t gdFrameLevel() {
         }
     }
     return level;
+}
+
+// Export (the export worker's own instance of the module): frames on the
+// grid of `fps` from `startSeconds` into the track, as glimmerdot render
+// cuts them. 0 when the start lies at or after the track's end.
+EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || !(startSeconds >= 0.0)) {
+        return 0;
+    }
+    const auto startSample = int64_t(std::llround(startSeconds * host::sampleRate));
+    if (startSample >= h.track->source->lengthSamples()) {
+        return 0;
+    }
+    h.track->source->rewind();
+    h.track->stream = std::make_unique<host::SampleStream>(*h.track->source, startSample);
+    h.exportStartMs = int64_t(std::llround(startSeconds * 1000.0));
+    return 1;
+}
+
+// Export frame n at width x height: its audio frame, time stamp and track
+// position as render gives them. Returns the plug-in's own pixels (in
+// memory blue, green, red, zero: BGRX for a VideoFrame).
+EMSCRIPTEN_KEEPALIVE const uint32_t* gdExportFrame(int32_t n, int32_t fps, int32_t width, int32_t height) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || n < 0 || fps <= 0 || width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        return nullptr;
+    }
+    h.pixels.resize(size_t(width) * size_t(height));
+    host::fillAudioFrame(h.frame, n, fps, *h.track->stream, h.analyser);
+    h.track->query->setPosition(int32_t(std::min<int64_t>(h.exportStartMs + int64_t(n) * 1000 / fps, INT32_MAX)));
+    web::renderModule(h.module, h.pixels.data(), width, height, width, h.frame);
+    return h.pixels.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }

@@ -30,6 +30,8 @@ public:
     int64_t lengthSamples() const override { return int64_t(samples_.size() / host::channels); }
     bool read(std::vector<int16_t>& samples, int64_t wanted) override;
     const std::vector<int16_t>& samples() const { return samples_; }
+    // Reading starts again at the first sample.
+    void rewind() { cursor_ = 0; }
 
 private:
     std::string name_;

@@ -2,8 +2,9 @@
 // input with Web Audio, and shows the plug-in's picture, made by the frame
 // worker, in a canvas that fills the window.
 import { Capture, type LiveKind } from './capture';
+import { Exporter, exportFromAddress, memoryLimitBytes, parseSize, type ExportRequest } from './exporter';
 import { Frames, percentile } from './frames';
-import type { FromWorker } from './protocol';
+import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
 import { displayStringOf } from './tags';
 import {
@@ -67,6 +68,10 @@ let playlist: Entry[] = [];
 let current = -1;
 let demoBuffer: AudioBuffer | null = null;
 let loading = 0; // counts loads, so a late decode of an old choice is dropped
+// The current track for an export: its channels, or the demo song.
+let exportSource: ExportSource | null = null;
+const exporter = new Exporter();
+const addressExport = exportFromAddress(query, problems);
 
 function drawableSize(): { width: number; height: number } {
   const ratio = window.devicePixelRatio || 1;
@@ -101,7 +106,9 @@ async function playEntry(index: number): Promise<void> {
   current = index;
   const entry = playlist[index];
   if (entry.kind === 'demo') {
+    exportSource = { kind: 'demo' };
     frames.post({ kind: 'demo' });
+    startAddressExport();
     return; // plays when the worker sends the samples
   }
   const file = entry.file;
@@ -113,11 +120,19 @@ async function playEntry(index: number): Promise<void> {
     if (ticket !== loading) return;
     const left = buffer.getChannelData(0).slice();
     const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
-    frames.post({ kind: 'track', left, right, display }, [left.buffer, right.buffer]);
+    exportSource = { kind: 'file', left, right, display };
+    frames.post({ kind: 'track', left: left.slice(), right: right.slice(), display }, []);
+    startAddressExport();
     playback.play(buffer);
     soundHint();
   } catch {
     if (ticket !== loading) return;
+    if (addressExport !== null && index + 1 >= playlist.length) {
+      say(`${file.name}: the browser cannot decode this file; no video was made.`, true);
+      document.body.dataset.exportState = 'failed';
+      document.body.dataset.skipped = file.name;
+      return;
+    }
     const next = index + 1 < playlist.length ? ' Skipped; playing the next one.' : ' Skipped.';
     say(`${file.name}: the browser cannot decode this file.${next}`, true);
     document.body.dataset.skipped = file.name;
@@ -297,6 +312,100 @@ latencyInput.addEventListener('change', () => {
   storePage(page);
   latencyInput.value = String(storedPage().latencyOffsetMs);
 });
+
+// --- Making a video.
+const dialog = $<HTMLDialogElement>('export-dialog');
+const progressBar = $<HTMLProgressElement>('export-progress');
+const exportStatus = $<HTMLParagraphElement>('export-status');
+const cancelButton = $<HTMLButtonElement>('export-cancel');
+const startButton = $<HTMLButtonElement>('export-start-button');
+const formatSelect = $<HTMLSelectElement>('export-format');
+const exportView = {
+  progress(done: number, total: number, secondsLeft: number | null) {
+    progressBar.hidden = false;
+    progressBar.max = total;
+    progressBar.value = done;
+    const left = secondsLeft === null ? '' : `, about ${Math.ceil(secondsLeft)} s left`;
+    exportStatus.textContent = `${done} of ${total} frames${left}`;
+    document.body.dataset.exportDone = String(done);
+  },
+  finished(text: string, isError: boolean) {
+    exportStatus.textContent = text;
+    progressBar.hidden = true;
+    cancelButton.disabled = true;
+    startButton.disabled = false;
+    document.body.dataset.exportState = isError ? 'failed' : 'saved';
+    document.body.dataset.exportMessage = text;
+    if (!dialog.open) say(text, isError);
+  },
+};
+
+function runExport(request: ExportRequest): void {
+  startButton.disabled = true;
+  cancelButton.disabled = false;
+  exportStatus.textContent = 'Starting ...';
+  document.body.dataset.exportState = 'running';
+  exporter.start(request, exportView, () => {});
+}
+
+let addressExportStarted = false;
+function startAddressExport(): void {
+  if (addressExport === null || addressExportStarted || exportSource === null) return;
+  addressExportStarted = true;
+  runExport({ ...addressExport, source: exportSource, panel });
+}
+
+$<HTMLButtonElement>('make-video').addEventListener('click', () => {
+  $<HTMLParagraphElement>('export-what').textContent =
+    exportSource === null ? 'Play a file or the demo song first.' : `Of ${titleLine.textContent || 'the current track'}, with the panel's settings.`;
+  $<HTMLParagraphElement>('export-note').textContent =
+    `The video is made in this browser, faster than real time where the machine allows, and kept in memory until it is saved (at most ${memoryLimitBytes / 2 ** 20} MiB).`;
+  startButton.disabled = exportSource === null || exporter.running;
+  void checkMp4();
+  dialog.showModal();
+});
+startButton.addEventListener('click', () => {
+  if (exportSource === null) return;
+  const sizeText = $<HTMLSelectElement>('export-size').value;
+  const windowSize = drawableSize();
+  const size = sizeText === 'window' ? parseSize(`${windowSize.width & ~1}x${windowSize.height & ~1}`) : parseSize(sizeText);
+  if (size === null) {
+    exportStatus.textContent = 'The window is too small or too large for a video (16x16 to 3840x2160).';
+    return;
+  }
+  const start = Number($<HTMLInputElement>('export-start').value) || 0;
+  const durationText = $<HTMLInputElement>('export-duration').value;
+  runExport({
+    source: exportSource,
+    ...size,
+    fps: Number($<HTMLSelectElement>('export-fps').value),
+    start: Math.max(start, 0),
+    duration: durationText === '' ? null : Math.max(Number(durationText), 0.1),
+    panel,
+    format: formatSelect.value as VideoFormat,
+  });
+});
+cancelButton.addEventListener('click', () => {
+  if (exporter.cancel()) exportView.finished('Cancelled; nothing was saved.', false);
+  document.body.dataset.exportState = 'cancelled';
+});
+
+// H.264 is offered only where the browser can encode it.
+async function checkMp4(): Promise<void> {
+  const option = formatSelect.querySelector<HTMLOptionElement>('option[value="mp4"]');
+  if (option === null) return;
+  let supported = false;
+  try {
+    supported = typeof VideoEncoder === 'function' &&
+      (await VideoEncoder.isConfigSupported({ codec: 'avc1.640028', width: 1920, height: 1080 })).supported === true;
+  } catch {
+    supported = false;
+  }
+  option.disabled = !supported;
+  option.textContent = supported ? 'MP4 (H.264)' : 'MP4 (H.264): this browser cannot encode it';
+  if (!supported && formatSelect.value === 'mp4') formatSelect.value = 'webm';
+}
+(window as unknown as { glimmerdotCancelExport: () => void }).glimmerdotCancelExport = () => cancelButton.click();
 
 // For the benchmark and the tests: the frame times so far.
 (window as unknown as { glimmerdotStats: () => object }).glimmerdotStats = () => ({

@@ -16,3 +16,25 @@ export type FromWorker =
   | { kind: 'track'; display: string }
   | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number }
   | { kind: 'settings'; settings: number };
+
+// The export worker's job and its answers.
+export type VideoFormat = 'webm' | 'mp4';
+export type ExportSource =
+  | { kind: 'demo' }
+  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string };
+export interface ExportJob {
+  kind: 'export';
+  source: ExportSource;
+  width: number;
+  height: number;
+  fps: number;
+  start: number; // seconds into the track
+  duration: number | null; // seconds; null: to the end
+  panel: number; // the options-panel settings word
+  format: VideoFormat;
+  memoryLimitBytes: number;
+}
+export type FromExport =
+  | { kind: 'progress'; done: number; total: number }
+  | { kind: 'done'; blob: Blob; name: string; codecs: string }
+  | { kind: 'failed'; reason: string };

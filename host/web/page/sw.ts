@@ -10,6 +10,7 @@ const files = [
   'main.js',
   'worker.js',
   'capture-worklet.js',
+  'export-worker.js',
   'glimmerdot-web.mjs',
   'glimmerdot-web.wasm',
   'style.css',

@@ -1,28 +1,8 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
+import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
 import type { FromWorker, ToWorker } from './protocol';
-
-interface GlimmerdotModule {
-  HEAPU8: Uint8Array;
-  HEAPF32: Float32Array;
-  HEAP16: Int16Array;
-  _gdStart(): number;
-  _gdInput(count: number): number;
-  _gdText(bytes: number): number;
-  _gdLoadTrack(frames: number, display: number): number;
-  _gdLoadDemo(): number;
-  _gdTrackSamples(): number;
-  _gdTrackDisplay(): number;
-  _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
-  _gdClick(x: number, y: number): number;
-  _gdFrameLevel(): number;
-  _gdLiveStart(display: number, clockMs: number): number;
-  _gdLivePush(frames: number): number;
-  _gdSettings(): number;
-  _gdApplySettings(settings: number, width: number, height: number): number;
-}
-type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
 
 interface WorkerScope {
   postMessage(message: FromWorker, transfer?: Transferable[]): void;
@@ -40,19 +20,8 @@ function send(message: FromWorker, transfer: Transferable[] = []): void {
   scope.postMessage(message, transfer);
 }
 
-function readString(m: GlimmerdotModule, pointer: number): string {
-  let end = pointer;
-  while (m.HEAPU8[end] !== 0) end++;
-  return new TextDecoder().decode(m.HEAPU8.subarray(pointer, end));
-}
-
 async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<void> {
-  const base = new URL('.', self.location.href);
-  const factory = (await import(/* webpackIgnore: true */ new URL('glimmerdot-web.mjs', base).href))
-    .default as ModuleFactory;
-  const response = await fetch(new URL('glimmerdot-web.wasm', base));
-  if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
-  const m = await factory({ wasmBinary: await response.arrayBuffer() });
+  const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
   m._gdApplySettings(message.settings, message.width, message.height);
   module = m;
@@ -70,13 +39,6 @@ function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'trac
   m.HEAPF32.set(message.right, input + frames);
   m._gdLoadTrack(frames, writeText(m, message.display));
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
-}
-
-function writeText(m: GlimmerdotModule, text: string): number {
-  const bytes = new TextEncoder().encode(text);
-  const pointer = m._gdText(bytes.length);
-  m.HEAPU8.set(bytes, pointer);
-  return pointer;
 }
 
 function startLive(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'live' }>): void {

@@ -77,7 +77,7 @@ after(async () => {
 
 // A fresh context (its own storage) and page, with the console watched.
 async function openPage(address, size = { width: 640, height: 400 }) {
-  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1 });
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, acceptDownloads: true });
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -229,5 +229,130 @@ describe('the page', () => {
     assert.ok(lit.mean > dark.mean + 2, `not lit at 4 s (${lit.mean} against ${dark.mean} at 1.5 s)`);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+});
+
+// --- Making a video (the export worker, WebCodecs and the muxer).
+
+function probe(file, args) {
+  return execFileSync('ffprobe', ['-v', 'error', ...args, '-of', 'json', file]).toString();
+}
+
+// Downloads while `action` runs and for `waitMs` after; the saved paths.
+function watchDownloads(page) {
+  const saved = [];
+  page.on('download', async (download) => {
+    const file = path.join(work, `${saved.length}-${download.suggestedFilename()}`);
+    saved.push({ name: download.suggestedFilename(), file, done: download.saveAs(file) });
+  });
+  return saved;
+}
+
+describe('making a video', () => {
+  test('the demo at 640x360, 30 fps, 10 s to WebM: VP9 with 300 frames, Opus of 10 s, moving pictures', { timeout: 120000 }, async () => {
+    const { context, page, errors } = await openPage('/?demo&export=webm&size=640x360&fps=30&duration=10');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 100000);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved',
+      await page.evaluate(() => document.body.dataset.exportMessage));
+    await page.waitForTimeout(300);
+    assert.equal(saved.length, 1);
+    await saved[0].done;
+    assert.equal(saved[0].name, 'Glimmerdot - Demo.webm');
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=codec_name,width,height,nb_read_frames'])).streams[0];
+    assert.deepEqual([video.codec_name, video.width, video.height, Number(video.nb_read_frames)], ['vp9', 640, 360, 300]);
+    const packets = JSON.parse(probe(saved[0].file, ['-select_streams', 'a', '-show_entries', 'stream=codec_name:packet=pts_time,duration_time']));
+    assert.equal(packets.streams[0].codec_name, 'opus');
+    const last = packets.packets[packets.packets.length - 1];
+    const seconds = Number(last.pts_time) + Number(last.duration_time);
+    assert.ok(Math.abs(seconds - 10) <= 0.1, `Opus stream of ${seconds} s`);
+    // Two decoded frames a third of a second apart differ, and are not black.
+    const shots = [100, 110].map((n) => {
+      const out = path.join(work, `decoded-${n}.png`);
+      execFileSync('ffmpeg', ['-v', 'error', '-y', '-i', saved[0].file, '-vf', `select=eq(n\\,${n})`, '-frames:v', '1', out]);
+      return { bytes: fs.readFileSync(out), mean: Number(execFileSync('convert', [out, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:'])) };
+    });
+    assert.ok(!shots[0].bytes.equals(shots[1].bytes), 'decoded frames 100 and 110 are the same');
+    assert.ok(shots[0].mean > 2 && shots[1].mean > 2, `black frames (${shots[0].mean}, ${shots[1].mean})`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('H.264 in MP4 where Chromium encodes it, else refused with the reason', { timeout: 60000 }, async () => {
+    const { context, page } = await openPage('/?demo&export=mp4&size=640x360&fps=30&duration=2');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    const state = await page.evaluate(() => document.body.dataset.exportState);
+    const message = await page.evaluate(() => document.body.dataset.exportMessage);
+    const offered = await page.evaluate(async () =>
+      (await VideoEncoder.isConfigSupported({ codec: 'avc1.42001f', width: 640, height: 360 })).supported === true);
+    if (offered) {
+      assert.equal(state, 'saved', message);
+      await page.waitForTimeout(300);
+      await saved[0].done;
+      const video = JSON.parse(probe(saved[0].file, ['-select_streams', 'v', '-show_entries', 'stream=codec_name'])).streams[0];
+      assert.equal(video.codec_name, 'h264');
+    } else {
+      assert.equal(state, 'failed');
+      assert.match(message, /cannot encode H\.264/);
+      await page.waitForTimeout(300);
+      assert.equal(saved.length, 0);
+    }
+    await context.close();
+  });
+
+  test('cancel half way: no download, the page plays on, and a second export succeeds', { timeout: 120000 }, async () => {
+    const { context, page, errors } = await openPage('/?demo&export=webm&size=640x360&fps=30&duration=30');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'exportDone', 'Number(v) >= 200', 60000);
+    await page.evaluate(() => window.glimmerdotCancelExport());
+    const frames = Number(await page.evaluate(() => document.body.dataset.frames));
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'cancelled');
+    assert.equal(saved.length, 0, 'a download after cancel');
+    assert.ok(Number(await page.evaluate(() => document.body.dataset.frames)) > frames + 20, 'the live page stopped');
+    // A second one through the dialog: 2 s at 1280x720.
+    await page.locator('#make-video').click({ force: true });
+    await page.locator('#export-duration').fill('2');
+    await page.locator('#export-start-button').click();
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 60000);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved');
+    await page.waitForTimeout(300);
+    assert.equal(saved.length, 1);
+    await saved[0].done;
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=width,height,nb_read_frames'])).streams[0];
+    assert.deepEqual([video.width, video.height, Number(video.nb_read_frames)], [1280, 720, 60]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the address form with a file from the file input; an undecodable one gives a message and no download', { timeout: 60000 }, async () => {
+    const tagged = makeSound('export-tagged.ogg', 'sine=frequency=330:sample_rate=44100', 4,
+      ['-c:a', 'libvorbis', '-metadata', 'artist=Export/Artist', '-metadata', 'title=Tone: One']);
+    const { context, page, errors } = await openPage('/?export=webm&size=320x240&fps=30&duration=2&start=1');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([tagged]);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    await page.waitForTimeout(300);
+    assert.equal(saved.length, 1);
+    assert.equal(saved[0].name, 'Export Artist - Tone One.webm');
+    await saved[0].done;
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=width,height,nb_read_frames'])).streams[0];
+    assert.deepEqual([video.width, video.height, Number(video.nb_read_frames)], [320, 240, 60]);
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    const bad = path.join(work, 'not-audio.ogg');
+    fs.writeFileSync(bad, Buffer.from('no sound in here '.repeat(100)));
+    const second = await openPage('/?export=webm&size=320x240&fps=30&duration=2');
+    const none = watchDownloads(second.page);
+    await waitForData(second.page, 'state', 'v === "ready"');
+    await second.page.locator('#files').setInputFiles([bad]);
+    await waitForData(second.page, 'exportState', 'v === "failed"');
+    assert.match(await second.page.locator('#message').textContent(), /not-audio\.ogg: the browser cannot decode this file; no video was made/);
+    await second.page.waitForTimeout(500);
+    assert.equal(none.length, 0);
+    await second.context.close();
   });
 });

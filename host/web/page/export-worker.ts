@@ -1,0 +1,184 @@
+// The export worker: makes the music video offline, as fast as the
+// machine allows, with a module instance of its own (so the live picture
+// is not disturbed). Frames are cut on render's grid, the settings are
+// applied by render's pre-roll, and frames and packets stream through
+// WebCodecs (by way of mediabunny) into the muxer and out in chunks, so
+// memory holds the file being written, not its frames.
+import {
+  AudioSample,
+  AudioSampleSource,
+  Mp4OutputFormat,
+  Output,
+  QUALITY_HIGH,
+  StreamTarget,
+  VideoSample,
+  VideoSampleSource,
+  WebMOutputFormat,
+  canEncodeAudio,
+  canEncodeVideo,
+  type StreamTargetChunk,
+} from 'mediabunny';
+import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
+import type { ExportJob, FromExport } from './protocol';
+
+const trackRate = 44100;
+const audioStepSeconds = 1;
+
+interface WorkerScope {
+  postMessage(message: FromExport): void;
+  onmessage: ((event: MessageEvent<ExportJob>) => void) | null;
+}
+const scope = self as unknown as WorkerScope;
+
+// round(n * 44100 / fps), as the host cuts frames.
+function frameStartSample(n: number, fps: number): number {
+  return Math.floor((2 * n * trackRate + fps) / (2 * fps));
+}
+
+export function fileNameFor(title: string, format: string): string {
+  const safe = title
+    .replace(/[\\/:*?"<>|\x00-\x1f]+/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim()
+    .replace(/^\.+/, '')
+    .slice(0, 120);
+  return `${safe === '' ? 'glimmerdot' : safe}.${format}`;
+}
+
+// The track in the module, and its samples as planar floats for the sound.
+function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
+  if (job.source.kind === 'demo') {
+    const frames = m._gdLoadDemo();
+    const start = m._gdTrackSamples() >> 1;
+    const left = new Float32Array(frames);
+    const right = new Float32Array(frames);
+    for (let i = 0; i < frames; i++) {
+      left[i] = m.HEAP16[start + 2 * i] / 32768;
+      right[i] = m.HEAP16[start + 2 * i + 1] / 32768;
+    }
+    return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
+  }
+  const { left, right, display } = job.source;
+  const input = m._gdInput(left.length * 2) >> 2;
+  m.HEAPF32.set(left, input);
+  m.HEAPF32.set(right, input + left.length);
+  m._gdLoadTrack(left.length, writeText(m, display));
+  return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
+}
+
+// A growing file in memory as blocks of 4 MiB, written at any position.
+class BlockFile {
+  private static readonly blockBytes = 4 * 2 ** 20;
+  private readonly blocks: Uint8Array<ArrayBuffer>[] = [];
+  private size = 0;
+
+  constructor(private readonly limitBytes: number) {}
+
+  write(position: number, data: Uint8Array): void {
+    const end = position + data.byteLength;
+    if (end > this.limitBytes) {
+      throw new Error(`the video grew past ${Math.round(this.limitBytes / 2 ** 20)} MiB, the most this page holds; make a shorter or smaller one`);
+    }
+    let from = 0;
+    while (from < data.byteLength) {
+      const at = position + from;
+      const index = Math.floor(at / BlockFile.blockBytes);
+      while (this.blocks.length <= index) this.blocks.push(new Uint8Array(BlockFile.blockBytes));
+      const offset = at - index * BlockFile.blockBytes;
+      const n = Math.min(data.byteLength - from, BlockFile.blockBytes - offset);
+      this.blocks[index].set(data.subarray(from, from + n), offset);
+      from += n;
+    }
+    this.size = Math.max(this.size, end);
+  }
+
+  blob(type: string): Blob {
+    const parts: BlobPart[] = [];
+    for (let i = 0; i * BlockFile.blockBytes < this.size; i++) {
+      parts.push(this.blocks[i].subarray(0, Math.min(BlockFile.blockBytes, this.size - i * BlockFile.blockBytes)));
+    }
+    return new Blob(parts, { type });
+  }
+}
+
+async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; audio: 'opus' | 'aac' }> {
+  if (job.format === 'webm') {
+    if (!(await canEncodeVideo('vp9', { width: job.width, height: job.height }))) {
+      throw new Error(`this browser cannot encode VP9 video at ${job.width}x${job.height}`);
+    }
+    if (!(await canEncodeAudio('opus'))) throw new Error('this browser cannot encode Opus sound');
+    return { video: 'vp9', audio: 'opus' };
+  }
+  if (!(await canEncodeVideo('avc', { width: job.width, height: job.height }))) {
+    throw new Error(`this browser cannot encode H.264 video at ${job.width}x${job.height}; make a WebM video instead`);
+  }
+  if (await canEncodeAudio('aac')) return { video: 'avc', audio: 'aac' };
+  if (await canEncodeAudio('opus')) return { video: 'avc', audio: 'opus' };
+  throw new Error('this browser can encode neither AAC nor Opus sound');
+}
+
+async function run(job: ExportJob): Promise<void> {
+  const codecs = await chooseCodecs(job);
+  const m = await loadModule();
+  if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
+  const { planar, display } = loadSource(m, job);
+  const trackSeconds = planar[0].length / trackRate;
+  if (m._gdExportBegin(job.start) !== 1) {
+    throw new Error(`the start, ${job.start.toFixed(2)} s, lies after the end of the track (${trackSeconds.toFixed(2)} s)`);
+  }
+  const seconds = Math.min(job.duration ?? Infinity, trackSeconds - job.start);
+  const total = Math.max(1, Math.round(seconds * job.fps));
+  m._gdApplySettings(job.panel, job.width, job.height);
+
+  // The file in memory in blocks (the muxer goes back to fill in the
+  // header's duration and sizes); the limit was said before the start.
+  const file = new BlockFile(job.memoryLimitBytes);
+  const writable = new WritableStream<StreamTargetChunk>({ write: (chunk) => file.write(chunk.position, chunk.data) });
+  const output = new Output({
+    format: job.format === 'webm' ? new WebMOutputFormat() : new Mp4OutputFormat({ fastStart: 'fragmented' }),
+    target: new StreamTarget(writable, { chunked: true, chunkSize: 4 * 2 ** 20 }),
+  });
+  const video = new VideoSampleSource({ codec: codecs.video, bitrate: QUALITY_HIGH, keyFrameInterval: 2 });
+  const audio = new AudioSampleSource({ codec: codecs.audio, bitrate: 160000 });
+  output.addVideoTrack(video, { frameRate: job.fps });
+  output.addAudioTrack(audio);
+  await output.start();
+
+  // The sound of the rendered frames: render's chunks of each frame put end to end.
+  const firstSample = Math.round(job.start * trackRate);
+  const lastSample = Math.min(firstSample + frameStartSample(total, job.fps), planar[0].length);
+  let audioAt = firstSample;
+  const addAudioUntil = async (sample: number) => {
+    while (audioAt < Math.min(sample, lastSample)) {
+      const end = Math.min(audioAt + audioStepSeconds * trackRate, lastSample);
+      const data = new Float32Array((end - audioAt) * 2);
+      data.set(planar[0].subarray(audioAt, end), 0);
+      data.set(planar[1].subarray(audioAt, end), end - audioAt);
+      const s = new AudioSample({ data, format: 'f32-planar', numberOfChannels: 2, sampleRate: trackRate, timestamp: (audioAt - firstSample) / trackRate });
+      await audio.add(s);
+      s.close();
+      audioAt = end;
+    }
+  };
+
+  for (let n = 0; n < total; n++) {
+    const pointer = m._gdExportFrame(n, job.fps, job.width, job.height);
+    // A copy: the next frame reuses the module's buffer while this one may wait in the encoder.
+    const pixels = m.HEAPU8.slice(pointer, pointer + job.width * job.height * 4);
+    const frame = new VideoSample(pixels, { format: 'BGRX', codedWidth: job.width, codedHeight: job.height, timestamp: n / job.fps, duration: 1 / job.fps });
+    await video.add(frame);
+    frame.close();
+    await addAudioUntil(firstSample + frameStartSample(n + 1, job.fps) + trackRate / 2);
+    if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
+  }
+  await addAudioUntil(lastSample);
+  await output.finalize();
+  const type = job.format === 'webm' ? 'video/webm' : 'video/mp4';
+  scope.postMessage({ kind: 'done', blob: file.blob(type), name: fileNameFor(display.replace(' / ', ' - '), job.format), codecs: `${codecs.video} and ${codecs.audio}` });
+}
+
+scope.onmessage = (event: MessageEvent<ExportJob>) => {
+  run(event.data).catch((error: unknown) => {
+    scope.postMessage({ kind: 'failed', reason: error instanceof Error ? error.message : String(error) });
+  });
+};

@@ -1,0 +1,118 @@
+// "Make a video": the page's side of the export. Starts the export worker
+// with the current track (or the demo song), shows its progress and the
+// time left, cancels it (the worker is ended, so everything it holds goes
+// at once and nothing is downloaded), and saves the result.
+import type { ExportJob, ExportSource, FromExport, VideoFormat } from './protocol';
+
+// What the page keeps in memory for one video at most: said in the dialog.
+export const memoryLimitBytes = 1536 * 2 ** 20;
+
+export interface ExportRequest {
+  source: ExportSource;
+  width: number;
+  height: number;
+  fps: number;
+  start: number;
+  duration: number | null;
+  panel: number;
+  format: VideoFormat;
+}
+
+export interface ExportView {
+  progress(done: number, total: number, secondsLeft: number | null): void;
+  finished(text: string, isError: boolean): void;
+}
+
+export class Exporter {
+  private worker: Worker | null = null;
+
+  get running(): boolean {
+    return this.worker !== null;
+  }
+
+  start(request: ExportRequest, view: ExportView, onSaved: (name: string) => void): void {
+    this.cancel();
+    const worker = new Worker(new URL('export-worker.js', import.meta.url), { type: 'module' });
+    this.worker = worker;
+    const began = performance.now();
+    worker.onmessage = (event: MessageEvent<FromExport>) => {
+      if (this.worker !== worker) return;
+      const message = event.data;
+      if (message.kind === 'progress') {
+        const elapsed = (performance.now() - began) / 1000;
+        const left = message.done > 0 ? (elapsed * (message.total - message.done)) / message.done : null;
+        view.progress(message.done, message.total, left);
+      } else if (message.kind === 'done') {
+        this.stopWorker();
+        save(message.blob, message.name);
+        view.finished(`Saved ${message.name} (${message.codecs}, ${(message.blob.size / 2 ** 20).toFixed(1)} MiB).`, false);
+        onSaved(message.name);
+      } else {
+        this.stopWorker();
+        view.finished(`No video was made: ${message.reason}.`, true);
+      }
+    };
+    worker.onerror = (event) => {
+      if (this.worker !== worker) return;
+      this.stopWorker();
+      view.finished(`No video was made: ${event.message || 'the export stopped'}.`, true);
+    };
+    const job: ExportJob = { kind: 'export', ...request, memoryLimitBytes };
+    // Copied, not transferred: the page keeps the track for the next export.
+    worker.postMessage(job);
+  }
+
+  cancel(): boolean {
+    if (this.worker === null) return false;
+    this.stopWorker();
+    return true;
+  }
+
+  private stopWorker(): void {
+    this.worker?.terminate();
+    this.worker = null;
+  }
+}
+
+function save(blob: Blob, name: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  window.setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// The export settings of the address: export=webm|mp4, size=WxH, fps=30|60,
+// start and duration in seconds. Problems are pushed as lines.
+export function exportFromAddress(query: URLSearchParams, problems: string[]): Omit<ExportRequest, 'source' | 'panel'> | null {
+  const format = query.get('export');
+  if (format === null) return null;
+  if (format !== 'webm' && format !== 'mp4') {
+    problems.push(`export=${format}: must be webm or mp4`);
+    return null;
+  }
+  const size = parseSize(query.get('size') ?? '1280x720');
+  const fps = Number(query.get('fps') ?? '30');
+  const start = Number(query.get('start') ?? '0');
+  const durationText = query.get('duration');
+  const duration = durationText === null ? null : Number(durationText);
+  if (size === null) problems.push(`size=${query.get('size')}: must be WIDTHxHEIGHT, such as 1280x720, at most 3840x2160`);
+  if (fps !== 30 && fps !== 60) problems.push(`fps=${query.get('fps')}: must be 30 or 60`);
+  if (!Number.isFinite(start) || start < 0) problems.push(`start=${query.get('start')}: must be a number of seconds, 0 or more`);
+  if (duration !== null && (!Number.isFinite(duration) || duration <= 0)) problems.push(`duration=${durationText}: must be a number of seconds above 0`);
+  if (size === null || (fps !== 30 && fps !== 60) || !(start >= 0) || (duration !== null && !(duration > 0))) return null;
+  return { format, width: size.width, height: size.height, fps, start, duration };
+}
+
+export function parseSize(text: string): { width: number; height: number } | null {
+  const match = /^(\d{1,4})x(\d{1,4})$/.exec(text);
+  if (match === null) return null;
+  const width = Number(match[1]);
+  const height = Number(match[2]);
+  // Even sizes: the encoders' 4:2:0 pictures need them.
+  if (width < 16 || height < 16 || width > 3840 || height > 2160 || width % 2 !== 0 || height % 2 !== 0) return null;
+  return { width, height };
+}

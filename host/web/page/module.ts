@@ -1,0 +1,47 @@
+// The WebAssembly module as the workers see it: its exported functions
+// (host/web/WebExports.cpp) and its memory, loaded from beside the page.
+export interface GlimmerdotModule {
+  HEAPU8: Uint8Array;
+  HEAPF32: Float32Array;
+  HEAP16: Int16Array;
+  _gdStart(): number;
+  _gdInput(count: number): number;
+  _gdText(bytes: number): number;
+  _gdLoadTrack(frames: number, display: number): number;
+  _gdLoadDemo(): number;
+  _gdTrackSamples(): number;
+  _gdTrackDisplay(): number;
+  _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
+  _gdClick(x: number, y: number): number;
+  _gdExportBegin(startSeconds: number): number;
+  _gdExportFrame(n: number, fps: number, width: number, height: number): number;
+  _gdFrameLevel(): number;
+  _gdLiveStart(display: number, clockMs: number): number;
+  _gdLivePush(frames: number): number;
+  _gdSettings(): number;
+  _gdApplySettings(settings: number, width: number, height: number): number;
+}
+type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
+
+
+// A fresh instance of the module (each worker has its own plug-in state).
+export async function loadModule(): Promise<GlimmerdotModule> {
+  const base = new URL('.', self.location.href);
+  const factory = (await import(new URL('glimmerdot-web.mjs', base).href)).default as ModuleFactory;
+  const response = await fetch(new URL('glimmerdot-web.wasm', base));
+  if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
+  return factory({ wasmBinary: await response.arrayBuffer() });
+}
+
+export function readString(m: GlimmerdotModule, pointer: number): string {
+  let end = pointer;
+  while (m.HEAPU8[end] !== 0) end++;
+  return new TextDecoder().decode(m.HEAPU8.subarray(pointer, end));
+}
+
+export function writeText(m: GlimmerdotModule, text: string): number {
+  const bytes = new TextEncoder().encode(text);
+  const pointer = m._gdText(bytes.length);
+  m.HEAPU8.set(bytes, pointer);
+  return pointer;
+}
