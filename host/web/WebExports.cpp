@@ -60,15 +60,10 @@ void useTrack(WebHost& h, std::unique_ptr<web::WebTrack> track) {
 
 extern "C" {
 
-// Loads the module: QueryModule and initialise. 0 when it has no descriptor.
-EMSCRIPTEN_KEEPALIVE int gdStart() {
-    WebHost& h = webHost();
-    if (!web::loadModule(h.module)) {
-        return 0;
-    }
-    web::initialiseModule(h.module);
-    return 1;
-}
+// Loads the module (QueryModule); 0 when it has no descriptor. The first
+// initialise comes with gdApplySettings, as in render: an extra one would
+// move the plug-in's random draws.
+EMSCRIPTEN_KEEPALIVE int gdStart() { return web::loadModule(webHost().module) ? 1 : 0; }
 
 // Room for `count` floats, for gdLoadTrack.
 EMSCRIPTEN_KEEPALIVE float* gdInput(int32_t count) {
@@ -86,16 +81,17 @@ EMSCRIPTEN_KEEPALIVE char* gdText(int32_t bytes) {
 
 // The track from the staging area: `frames` samples of the left channel,
 // then `frames` of the right one, at 44.1 kHz; `display` is "Artist /
-// Title" or the file name, in UTF-8.
-EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display) {
+// Title" or the file name, in UTF-8; positiveScale as the browser's
+// decoder needs it (sampleFromFloat).
+EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display, double positiveScale) {
     WebHost& h = webHost();
     if (frames < 0 || size_t(frames) * 2 > h.input.size()) {
         return 0;
     }
     std::vector<int16_t> samples(size_t(frames) * 2);
     for (size_t i = 0; i < size_t(frames); ++i) {
-        samples[2 * i] = web::sampleFromFloat(h.input[i]);
-        samples[2 * i + 1] = web::sampleFromFloat(h.input[size_t(frames) + i]);
+        samples[2 * i] = web::sampleFromFloat(h.input[i], positiveScale);
+        samples[2 * i + 1] = web::sampleFromFloat(h.input[size_t(frames) + i], positiveScale);
     }
     h.input = {};
     useTrack(h, web::makeTrack(std::move(samples), display != nullptr ? display : ""));
@@ -226,15 +222,15 @@ EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule
 EMSCRIPTEN_KEEPALIVE uint32_t gdSettings() { return web::packSettings(web::currentSettings()); }
 
 // Takes the plug-in to packed settings by clicks in a pre-roll at width x
-// height (as render applies its options), then starts the intro.
-EMSCRIPTEN_KEEPALIVE int gdApplySettings(uint32_t packed, int32_t width, int32_t height) {
+// height with frames of 1/fps s (as render applies its options), then
+// starts the intro.
+EMSCRIPTEN_KEEPALIVE int gdApplySettings(uint32_t packed, int32_t width, int32_t height, int32_t fps) {
     WebHost& h = webHost();
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || fps <= 0) {
         return 0;
     }
     h.pixels.resize(size_t(width) * size_t(height));
-    host::applySettings(*h.module.descriptor, web::unpackSettings(packed), width, height, 1000.0 / web::gridFps,
-                        h.pixels);
+    host::applySettings(*h.module.descriptor, web::unpackSettings(packed), width, height, 1000.0 / fps, h.pixels);
     return 1;
 }
 

@@ -35,8 +35,8 @@ std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::str
     return track;
 }
 
-int16_t sampleFromFloat(float value) {
-    const double scaled = std::nearbyint(double(value) * 32768.0);
+int16_t sampleFromFloat(float value, double positiveScale) {
+    const double scaled = std::nearbyint(double(value) * (value > 0.0f ? positiveScale : symmetricScale));
     return int16_t(std::clamp(scaled, -32768.0, 32767.0));
 }
 

@@ -51,8 +51,12 @@ struct WebTrack {
 std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::string& display);
 
 // A float sample of the browser's decoder as a 16-bit one: scaled by
-// 32768, rounded to nearest, clipped.
-int16_t sampleFromFloat(float value);
+// 32768 (positive values by `positiveScale`), rounded to nearest, clipped.
+// Some decoders turn 16-bit samples into floats as v / 32768, others
+// (Chromium's) positive ones as v / 32767; with the matching scale a PCM
+// file's samples come back exactly.
+constexpr double symmetricScale = 32768.0;
+int16_t sampleFromFloat(float value, double positiveScale = symmetricScale);
 
 // The grid frame heard at `seconds` into the track (never negative).
 int64_t gridFrame(double seconds);

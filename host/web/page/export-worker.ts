@@ -58,11 +58,11 @@ function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Arra
     }
     return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
   }
-  const { left, right, display } = job.source;
+  const { left, right, display, positiveScale } = job.source;
   const input = m._gdInput(left.length * 2) >> 2;
   m.HEAPF32.set(left, input);
   m.HEAPF32.set(right, input + left.length);
-  m._gdLoadTrack(left.length, writeText(m, display));
+  m._gdLoadTrack(left.length, writeText(m, display), positiveScale);
   return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
 }
 
@@ -101,6 +101,16 @@ class BlockFile {
   }
 }
 
+// 32-bit FNV-1a over the 0x00RRGGBB words, as hex.
+function hashPixels(words: Uint32Array): string {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < words.length; i++) {
+    h ^= words[i] & 0xffffff;
+    h = Math.imul(h, 0x01000193) >>> 0;
+  }
+  return h.toString(16).padStart(8, '0');
+}
+
 async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; audio: 'opus' | 'aac' }> {
   if (job.format === 'webm') {
     if (!(await canEncodeVideo('vp9', { width: job.width, height: job.height }))) {
@@ -128,17 +138,21 @@ async function run(job: ExportJob): Promise<void> {
   }
   const seconds = Math.min(job.duration ?? Infinity, trackSeconds - job.start);
   const total = Math.max(1, Math.round(seconds * job.fps));
-  m._gdApplySettings(job.panel, job.width, job.height);
+  m._gdApplySettings(job.panel, job.width, job.height, job.fps);
 
   // The file in memory in blocks (the muxer goes back to fill in the
   // header's duration and sizes); the limit was said before the start.
-  const file = new BlockFile(job.memoryLimitBytes);
-  const writable = new WritableStream<StreamTargetChunk>({ write: (chunk) => file.write(chunk.position, chunk.data) });
+  const file = job.fileHandle === null ? new BlockFile(job.memoryLimitBytes) : null;
+  const writable: WritableStream<StreamTargetChunk> =
+    file !== null
+      ? new WritableStream<StreamTargetChunk>({ write: (chunk) => file.write(chunk.position, chunk.data) })
+      : ((await job.fileHandle!.createWritable()) as unknown as WritableStream<StreamTargetChunk>);
   const output = new Output({
     format: job.format === 'webm' ? new WebMOutputFormat() : new Mp4OutputFormat({ fastStart: 'fragmented' }),
     target: new StreamTarget(writable, { chunked: true, chunkSize: 4 * 2 ** 20 }),
   });
-  const video = new VideoSampleSource({ codec: codecs.video, bitrate: QUALITY_HIGH, keyFrameInterval: 2 });
+  // The encoder's realtime mode: libvpx's faster speed settings, at the same bit rate.
+  const video = new VideoSampleSource({ codec: codecs.video, bitrate: QUALITY_HIGH, keyFrameInterval: 2, latencyMode: 'realtime' });
   const audio = new AudioSampleSource({ codec: codecs.audio, bitrate: 160000 });
   output.addVideoTrack(video, { frameRate: job.fps });
   output.addAudioTrack(audio);
@@ -161,8 +175,10 @@ async function run(job: ExportJob): Promise<void> {
     }
   };
 
+  const hashes: string[] = [];
   for (let n = 0; n < total; n++) {
     const pointer = m._gdExportFrame(n, job.fps, job.width, job.height);
+    if (job.frameHashes) hashes.push(hashPixels(new Uint32Array(m.HEAPU8.buffer, pointer, job.width * job.height)));
     // A copy: the next frame reuses the module's buffer while this one may wait in the encoder.
     const pixels = m.HEAPU8.slice(pointer, pointer + job.width * job.height * 4);
     const frame = new VideoSample(pixels, { format: 'BGRX', codedWidth: job.width, codedHeight: job.height, timestamp: n / job.fps, duration: 1 / job.fps });
@@ -172,9 +188,17 @@ async function run(job: ExportJob): Promise<void> {
     if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
   }
   await addAudioUntil(lastSample);
+  if (job.frameHashes) scope.postMessage({ kind: 'hashes', hashes });
   await output.finalize();
   const type = job.format === 'webm' ? 'video/webm' : 'video/mp4';
-  scope.postMessage({ kind: 'done', blob: file.blob(type), name: fileNameFor(display.replace(' / ', ' - '), job.format), codecs: `${codecs.video} and ${codecs.audio}` });
+  const blob = file !== null ? file.blob(type) : null;
+  scope.postMessage({
+    kind: 'done',
+    blob,
+    name: job.fileHandle?.name ?? fileNameFor(display.replace(' / ', ' - '), job.format),
+    codecs: `${codecs.video} and ${codecs.audio}`,
+    bytes: blob?.size ?? (await (await job.fileHandle!.getFile()).size),
+  });
 }
 
 scope.onmessage = (event: MessageEvent<ExportJob>) => {

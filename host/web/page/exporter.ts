@@ -16,6 +16,8 @@ export interface ExportRequest {
   duration: number | null;
   panel: number;
   format: VideoFormat;
+  fileHandle: FileSystemFileHandle | null;
+  frameHashes: boolean;
 }
 
 export interface ExportView {
@@ -25,6 +27,7 @@ export interface ExportView {
 
 export class Exporter {
   private worker: Worker | null = null;
+  private fileHandle: FileSystemFileHandle | null = null;
 
   get running(): boolean {
     return this.worker !== null;
@@ -34,18 +37,22 @@ export class Exporter {
     this.cancel();
     const worker = new Worker(new URL('export-worker.js', import.meta.url), { type: 'module' });
     this.worker = worker;
+    this.fileHandle = request.fileHandle;
     const began = performance.now();
     worker.onmessage = (event: MessageEvent<FromExport>) => {
       if (this.worker !== worker) return;
       const message = event.data;
-      if (message.kind === 'progress') {
+      if (message.kind === 'hashes') {
+        document.body.dataset.exportHashes = message.hashes.join(' ');
+      } else if (message.kind === 'progress') {
         const elapsed = (performance.now() - began) / 1000;
         const left = message.done > 0 ? (elapsed * (message.total - message.done)) / message.done : null;
         view.progress(message.done, message.total, left);
       } else if (message.kind === 'done') {
+        this.fileHandle = null;
         this.stopWorker();
-        save(message.blob, message.name);
-        view.finished(`Saved ${message.name} (${message.codecs}, ${(message.blob.size / 2 ** 20).toFixed(1)} MiB).`, false);
+        if (message.blob !== null) save(message.blob, message.name);
+        view.finished(`Saved ${message.name} (${message.codecs}, ${(message.bytes / 2 ** 20).toFixed(1)} MiB).`, false);
         onSaved(message.name);
       } else {
         this.stopWorker();
@@ -65,6 +72,11 @@ export class Exporter {
   cancel(): boolean {
     if (this.worker === null) return false;
     this.stopWorker();
+    // A chosen file is written to a swap file until it is finished; the
+    // empty one the picker made goes too.
+    const handle = this.fileHandle as (FileSystemFileHandle & { remove?: () => Promise<void> }) | null;
+    void handle?.remove?.().catch(() => {});
+    this.fileHandle = null;
     return true;
   }
 
@@ -72,6 +84,17 @@ export class Exporter {
     this.worker?.terminate();
     this.worker = null;
   }
+}
+
+// Where the browser lets the page write a file the user picks, the video
+// streams into it; null: held in memory and downloaded at the end.
+export async function pickVideoFile(name: string, format: VideoFormat): Promise<FileSystemFileHandle | null> {
+  const picker = (window as unknown as {
+    showSaveFilePicker?: (options: object) => Promise<FileSystemFileHandle>;
+  }).showSaveFilePicker;
+  if (picker === undefined) return null;
+  const type = format === 'webm' ? 'video/webm' : 'video/mp4';
+  return picker({ suggestedName: name, types: [{ description: 'Video', accept: { [type]: [`.${format}`] } }] });
 }
 
 function save(blob: Blob, name: string): void {
@@ -87,7 +110,7 @@ function save(blob: Blob, name: string): void {
 
 // The export settings of the address: export=webm|mp4, size=WxH, fps=30|60,
 // start and duration in seconds. Problems are pushed as lines.
-export function exportFromAddress(query: URLSearchParams, problems: string[]): Omit<ExportRequest, 'source' | 'panel'> | null {
+export function exportFromAddress(query: URLSearchParams, problems: string[]): Omit<ExportRequest, 'source' | 'panel' | 'fileHandle' | 'frameHashes'> | null {
   const format = query.get('export');
   if (format === null) return null;
   if (format !== 'webm' && format !== 'mp4') {

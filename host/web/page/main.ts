@@ -2,7 +2,7 @@
 // input with Web Audio, and shows the plug-in's picture, made by the frame
 // worker, in a canvas that fills the window.
 import { Capture, type LiveKind } from './capture';
-import { Exporter, exportFromAddress, memoryLimitBytes, parseSize, type ExportRequest } from './exporter';
+import { Exporter, exportFromAddress, memoryLimitBytes, parseSize, pickVideoFile, type ExportRequest } from './exporter';
 import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
@@ -113,15 +113,16 @@ async function playEntry(index: number): Promise<void> {
   }
   const file = entry.file;
   try {
-    const [buffer, display] = await Promise.all([
+    const [buffer, display, positiveScale] = await Promise.all([
       file.arrayBuffer().then((data) => playback.decode(data)),
       displayStringOf(file),
+      playback.decoderPositiveScale(),
     ]);
     if (ticket !== loading) return;
     const left = buffer.getChannelData(0).slice();
     const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
-    exportSource = { kind: 'file', left, right, display };
-    frames.post({ kind: 'track', left: left.slice(), right: right.slice(), display }, []);
+    exportSource = { kind: 'file', left, right, display, positiveScale };
+    frames.post({ kind: 'track', left, right, display, positiveScale });
     startAddressExport();
     playback.play(buffer);
     soundHint();
@@ -352,19 +353,23 @@ let addressExportStarted = false;
 function startAddressExport(): void {
   if (addressExport === null || addressExportStarted || exportSource === null) return;
   addressExportStarted = true;
-  runExport({ ...addressExport, source: exportSource, panel });
+  // frame-hashes: the frames' hashes before encoding go to the page's data (for the tests).
+  runExport({ ...addressExport, source: exportSource, panel, fileHandle: null, frameHashes: query.has('frame-hashes') });
 }
 
 $<HTMLButtonElement>('make-video').addEventListener('click', () => {
   $<HTMLParagraphElement>('export-what').textContent =
     exportSource === null ? 'Play a file or the demo song first.' : `Of ${titleLine.textContent || 'the current track'}, with the panel's settings.`;
+  const canPick = 'showSaveFilePicker' in window;
+  $<HTMLLabelElement>('export-to-file-row').hidden = !canPick;
   $<HTMLParagraphElement>('export-note').textContent =
-    `The video is made in this browser, faster than real time where the machine allows, and kept in memory until it is saved (at most ${memoryLimitBytes / 2 ** 20} MiB).`;
+    `The video is made in this browser, faster than real time where the machine allows. ${canPick ? 'Unless it goes into a file you choose, it' : 'It'} is kept in memory until it is downloaded (at most ${memoryLimitBytes / 2 ** 20} MiB).`;
   startButton.disabled = exportSource === null || exporter.running;
   void checkMp4();
   dialog.showModal();
 });
-startButton.addEventListener('click', () => {
+startButton.addEventListener('click', () => void startFromDialog());
+async function startFromDialog(): Promise<void> {
   if (exportSource === null) return;
   const sizeText = $<HTMLSelectElement>('export-size').value;
   const windowSize = drawableSize();
@@ -375,6 +380,15 @@ startButton.addEventListener('click', () => {
   }
   const start = Number($<HTMLInputElement>('export-start').value) || 0;
   const durationText = $<HTMLInputElement>('export-duration').value;
+  const format = formatSelect.value as VideoFormat;
+  let fileHandle: FileSystemFileHandle | null = null;
+  try {
+    const title = (titleLine.textContent || 'glimmerdot').replace(' / ', ' - ').replace(/[\\/:*?"<>|]+/g, ' ');
+    if ($<HTMLInputElement>('export-to-file').checked) fileHandle = await pickVideoFile(`${title}.${format}`, format);
+  } catch {
+    exportStatus.textContent = 'No file was chosen; nothing was made.';
+    return;
+  }
   runExport({
     source: exportSource,
     ...size,
@@ -382,9 +396,11 @@ startButton.addEventListener('click', () => {
     start: Math.max(start, 0),
     duration: durationText === '' ? null : Math.max(Number(durationText), 0.1),
     panel,
-    format: formatSelect.value as VideoFormat,
+    format,
+    fileHandle,
+    frameHashes: false,
   });
-});
+}
 cancelButton.addEventListener('click', () => {
   if (exporter.cancel()) exportView.finished('Cancelled; nothing was saved.', false);
   document.body.dataset.exportState = 'cancelled';

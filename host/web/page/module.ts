@@ -7,7 +7,7 @@ export interface GlimmerdotModule {
   _gdStart(): number;
   _gdInput(count: number): number;
   _gdText(bytes: number): number;
-  _gdLoadTrack(frames: number, display: number): number;
+  _gdLoadTrack(frames: number, display: number, positiveScale: number): number;
   _gdLoadDemo(): number;
   _gdTrackSamples(): number;
   _gdTrackDisplay(): number;
@@ -19,7 +19,7 @@ export interface GlimmerdotModule {
   _gdLiveStart(display: number, clockMs: number): number;
   _gdLivePush(frames: number): number;
   _gdSettings(): number;
-  _gdApplySettings(settings: number, width: number, height: number): number;
+  _gdApplySettings(settings: number, width: number, height: number, fps: number): number;
 }
 type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
 

@@ -26,6 +26,18 @@ export class Playback {
     return this.context.decodeAudioData(data);
   }
 
+  // How this browser's decoder scales positive 16-bit samples: a tiny PCM
+  // file with the largest sample tells (1.0 for v / 32767, less for
+  // v / 32768). Found once.
+  private scale: Promise<number> | null = null;
+  decoderPositiveScale(): Promise<number> {
+    this.scale ??= this.decode(pcmProbe()).then(
+      (buffer) => (buffer.getChannelData(0)[0] === 1 ? 32767 : 32768),
+      () => 32768,
+    );
+    return this.scale;
+  }
+
   bufferFromSamples(samples: Int16Array): AudioBuffer {
     const frames = samples.length / 2;
     const buffer = this.context.createBuffer(2, frames, trackRate);
@@ -125,4 +137,25 @@ export class Playback {
       s.disconnect();
     }
   }
+}
+
+// A mono 16-bit WAV of two samples, 32767 and -32768.
+function pcmProbe(): ArrayBuffer {
+  const data = new DataView(new ArrayBuffer(48));
+  const text = (at: number, s: string) => [...s].forEach((c, i) => data.setUint8(at + i, c.charCodeAt(0)));
+  text(0, 'RIFF');
+  data.setUint32(4, 40, true);
+  text(8, 'WAVEfmt ');
+  data.setUint32(16, 16, true);
+  data.setUint16(20, 1, true); // PCM
+  data.setUint16(22, 1, true); // mono
+  data.setUint32(24, trackRate, true);
+  data.setUint32(28, trackRate * 2, true);
+  data.setUint16(32, 2, true);
+  data.setUint16(34, 16, true);
+  text(36, 'data');
+  data.setUint32(40, 4, true);
+  data.setInt16(44, 32767, true);
+  data.setInt16(46, -32768, true);
+  return data.buffer;
 }

@@ -2,7 +2,7 @@
 
 export type ToWorker =
   | { kind: 'start'; canvas: OffscreenCanvas; settings: number; width: number; height: number }
-  | { kind: 'track'; left: Float32Array; right: Float32Array; display: string }
+  | { kind: 'track'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
   | { kind: 'demo' }
   | { kind: 'live'; display: string; clockMs: number }
   | { kind: 'samples'; left: Float32Array; right: Float32Array }
@@ -21,7 +21,7 @@ export type FromWorker =
 export type VideoFormat = 'webm' | 'mp4';
 export type ExportSource =
   | { kind: 'demo' }
-  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string };
+  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string; positiveScale: number };
 export interface ExportJob {
   kind: 'export';
   source: ExportSource;
@@ -33,8 +33,15 @@ export interface ExportJob {
   panel: number; // the options-panel settings word
   format: VideoFormat;
   memoryLimitBytes: number;
+  // A file the user chose (File System Access API): the video streams into
+  // it; without one it is held in memory up to memoryLimitBytes.
+  fileHandle: FileSystemFileHandle | null;
+  // Also report a hash of each frame's pixels before encoding (to compare
+  // with glimmerdot render's frames).
+  frameHashes: boolean;
 }
 export type FromExport =
   | { kind: 'progress'; done: number; total: number }
-  | { kind: 'done'; blob: Blob; name: string; codecs: string }
+  | { kind: 'hashes'; hashes: string[] }
+  | { kind: 'done'; blob: Blob | null; name: string; codecs: string; bytes: number }
   | { kind: 'failed'; reason: string };

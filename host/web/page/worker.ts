@@ -9,6 +9,8 @@ interface WorkerScope {
   onmessage: ((event: MessageEvent<ToWorker>) => void) | null;
 }
 const scope = self as unknown as WorkerScope;
+// The module's frame grid for the live picture (host/web/WebTrack.h).
+const gridFps = 60;
 
 let module: GlimmerdotModule | null = null;
 let context: OffscreenCanvasRenderingContext2D | null = null;
@@ -23,7 +25,7 @@ function send(message: FromWorker, transfer: Transferable[] = []): void {
 async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<void> {
   const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
-  m._gdApplySettings(message.settings, message.width, message.height);
+  m._gdApplySettings(message.settings, message.width, message.height, gridFps);
   module = m;
   canvas = message.canvas;
   context = canvas.getContext('2d', { alpha: false });
@@ -37,7 +39,7 @@ function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'trac
   const input = m._gdInput(frames * 2) >> 2;
   m.HEAPF32.set(message.left, input);
   m.HEAPF32.set(message.right, input + frames);
-  m._gdLoadTrack(frames, writeText(m, message.display));
+  m._gdLoadTrack(frames, writeText(m, message.display), message.positiveScale);
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
 }
 

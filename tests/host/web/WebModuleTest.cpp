@@ -108,6 +108,13 @@ TEST(WebTrack, FloatSamplesFramesAndPixels) {
     for (const Case& c : cases) {
         EXPECT_EQ(sampleFromFloat(c.in), c.out) << c.in;
     }
+    // A decoder that scales positive samples by 1/32767: every 16-bit value
+    // comes back with the matching scale.
+    for (int32_t v = -32768; v <= 32767; v += 7) {
+        const float f = v > 0 ? float(v / 32767.0) : float(v / 32768.0);
+        ASSERT_EQ(sampleFromFloat(f, 32767.0), v);
+        ASSERT_EQ(sampleFromFloat(float(v / 32768.0)), v);
+    }
     EXPECT_EQ(gridFrame(-1.0), 0);
     EXPECT_EQ(gridFrame(1.0), 60);
     EXPECT_EQ(gridFrame(1.0 - 1e-9), 59);

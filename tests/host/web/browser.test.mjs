@@ -10,7 +10,8 @@
 //     opens offline once loaded and says what to do when opened from a
 //     file, and nothing is logged as an error on the console.
 // Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
-// (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES.
+// (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES,
+// GLIMMERDOT_PROGRAM (glimmerdot render, default build/glimmerdot).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -314,6 +315,8 @@ describe('making a video', () => {
     // A second one through the dialog: 2 s at 1280x720.
     await page.locator('#make-video').click({ force: true });
     await page.locator('#export-duration').fill('2');
+    // Into memory and a download (a file picker would wait for a person).
+    if (await page.locator('#export-to-file').isVisible()) await page.locator('#export-to-file').uncheck();
     await page.locator('#export-start-button').click();
     await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 60000);
     assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved');
@@ -324,6 +327,37 @@ describe('making a video', () => {
     assert.deepEqual([video.width, video.height, Number(video.nb_read_frames)], [1280, 720, 60]);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+
+  test('the frames before encoding are those glimmerdot render makes for the same WAV', { timeout: 60000 }, async () => {
+    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+    assert.ok(fs.existsSync(program), `${program} (glimmerdot render) is not built`);
+    const wav = makeSound('pulses.wav', 'sine=frequency=110:beep_factor=6:sample_rate=44100', 4, ['-c:a', 'pcm_s16le']);
+    const { context, page, errors } = await openPage('/?export=webm&size=320x240&fps=30&start=0.5&duration=2&frame-hashes');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([wav]);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    const hashes = (await page.evaluate(() => document.body.dataset.exportHashes ?? '')).split(' ');
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    const frames = path.join(work, 'render-frames');
+    fs.mkdirSync(frames);
+    execFileSync(program, ['render', wav, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30',
+      '--start', '0.5', '--duration', '2', '--quiet']);
+    const expected = fs.readdirSync(frames).sort().map((name) => {
+      const rgb = execFileSync('convert', [path.join(frames, name), '-depth', '8', 'rgb:-']);
+      let h = 0x811c9dc5;
+      for (let i = 0; i + 2 < rgb.length; i += 3) {
+        h ^= (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+        h = Math.imul(h, 0x01000193) >>> 0;
+      }
+      return h.toString(16).padStart(8, '0');
+    });
+    assert.equal(expected.length, 60);
+    assert.equal(hashes.length, expected.length);
+    const first = hashes.findIndex((h, i) => h !== expected[i]);
+    assert.equal(first, -1, `frame ${first} differs`);
   });
 
   test('the address form with a file from the file input; an undecodable one gives a message and no download', { timeout: 60000 }, async () => {
