@@ -210,24 +210,28 @@ describe('the page', () => {
     await context.close();
   });
 
-  test('sync: three seconds of silence, then a tone: dark at 1.5 s, lit at 4 s', { timeout: 60000 }, async () => {
+  test('sync: three seconds of silence, then a tone: the picture at 1.5 s is of silence, at 4 s of the tone', { timeout: 60000 }, async () => {
     const file = makeSound('late-tone.ogg',
-      'aevalsrc=if(gte(t\\,3)\\,0.8*sin(2*PI*220*t)*(1+0.5*sin(2*PI*2*t))\\,0):s=44100', 6, ['-c:a', 'libvorbis']);
+      // From 3 s on: a kick twice a second over a loud chord.
+      'aevalsrc=if(gte(t\\,3)\\,0.7*sin(2*PI*55*t)*exp(-6*mod(t\\,0.5))+0.25*sin(2*PI*220*t)+0.2*sin(2*PI*331*t)+0.15*sin(2*PI*1763*t)\\,0):s=44100', 6, ['-c:a', 'libvorbis']);
     const { context, page, errors } = await openPage('/?track-info=off');
     await waitForData(page, 'state', 'v === "ready"');
     await page.locator('#files').setInputFiles([file]);
     // The picture drawn once 1.5 s are heard was made from silence, the
-    // one at 4 s from the tone; the plug-in's particles fly on silence too,
-    // so the picture is darker, not black.
+    // one at 4 s from the sound. Its brightness says little here: the
+    // plug-in's particles and text fly on silence too, and loud passages
+    // fade harder, so what each picture was made from is checked.
     await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) >= 1.5');
-    const dark = await picture(page);
-    const quiet = await page.evaluate(() => document.body.dataset.drawn);
+    const quiet = (await page.evaluate(() => document.body.dataset.drawn)).split(' ').map(Number);
+    const heardQuiet = Number(await page.evaluate(() => document.body.dataset.heard));
     await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) >= 4');
-    const lit = await picture(page);
-    const loud = await page.evaluate(() => document.body.dataset.drawn);
-    assert.ok(Number(quiet.split(' ')[0]) < 2.5 && Number(quiet.split(' ')[1]) === 0, `sound at 1.5 s: ${quiet}`);
-    assert.ok(Number(loud.split(' ')[0]) < 5 && Number(loud.split(' ')[1]) > 10000, `no tone at 4 s: ${loud}`);
-    assert.ok(lit.mean > dark.mean + 2, `not lit at 4 s (${lit.mean} against ${dark.mean} at 1.5 s)`);
+    const loud = (await page.evaluate(() => document.body.dataset.drawn)).split(' ').map(Number);
+    const picture4 = await picture(page);
+    assert.ok(quiet[0] < 1.6 && quiet[1] === 0, `the picture at 1.5 s was made from ${quiet[0]} s, level ${quiet[1]}`);
+    assert.ok(loud[0] < 4.1 && loud[1] > 10000, `the picture at 4 s was made from ${loud[0]} s, level ${loud[1]}`);
+    // The picture is of the second heard then, not of a second decoded ahead.
+    assert.ok(Math.abs(heardQuiet - quiet[0]) < 0.1, `heard ${heardQuiet} s, drawn ${quiet[0]} s`);
+    assert.ok(picture4.mean > 1, 'a black picture at 4 s');
     assert.deepEqual(errors, []);
     await context.close();
   });
