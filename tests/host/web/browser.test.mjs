@@ -8,7 +8,11 @@
 //     message, the settings survive a reload, the sound is in sync, live
 //     input from (Chromium's fake) microphone reaches the plug-in, the page
 //     opens offline once loaded and says what to do when opened from a
-//     file, and nothing is logged as an error on the console.
+//     file, and nothing is logged as an error on the console;
+//   - "Make a video": the demo's WebM (VP9 frames and Opus length checked
+//     with ffprobe), H.264 where offered or refused, cancel half way, the
+//     frames before encoding against glimmerdot render's for a WAV, and the
+//     address form with a good and an undecodable file.
 // Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
 // (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES,
 // GLIMMERDOT_PROGRAM (glimmerdot render, default build/glimmerdot).
