@@ -26,7 +26,6 @@ const base = await new Promise((resolve) => server.stdout.once('data', (d) => re
 const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(), headless: true, args });
-const rootPid = browser.process().pid;
 
 function residentBytes() {
   const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,rss=']).toString().trim().split('\n').map((l) => l.trim().split(/\s+/).map(Number));
@@ -34,7 +33,8 @@ function residentBytes() {
   for (const [pid, ppid] of rows) children.set(ppid, [...(children.get(ppid) ?? []), pid]);
   const rss = new Map(rows.map(([pid, , kb]) => [pid, kb * 1024]));
   let total = 0;
-  const stack = [rootPid];
+  // Chromium's processes: everything under this script but the server.
+  const stack = (children.get(process.pid) ?? []).filter((pid) => pid !== server.pid);
   while (stack.length > 0) {
     const pid = stack.pop();
     total += rss.get(pid) ?? 0;
