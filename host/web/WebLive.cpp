@@ -1,7 +1,7 @@
 // The live ring.
 #include "host/web/WebLive.h"
 
-#include "host/media/WindowAudio.h"
+#include "host/media/FrameAudio.h"
 #include "host/web/WebTrack.h"
 
 namespace glimmerdot::web {
@@ -25,7 +25,7 @@ void fillLiveFrame(const LiveRing& ring, host::SpectrumAnalyser& analyser, Audio
         window[2 * to] = ring.samples[2 * at];
         window[2 * to + 1] = ring.samples[2 * at + 1];
     }
-    host::fillAudioFrame(frame, window, analyser);
+    host::fillWindowAudio(frame, window, analyser);
 }
 
 }  // namespace glimmerdot::web
