@@ -223,6 +223,8 @@ function toggleFullscreen(): void {
 // --- Keys as in glimmerdot play.
 window.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+  // The export dialog has its own keys (Space on a button, Esc to close).
+  if (document.querySelector('dialog[open]') !== null) return;
   void playback.context.resume();
   switch (event.key) {
     case ' ':
