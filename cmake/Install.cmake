@@ -1,0 +1,54 @@
+# What `cmake --install` puts where, and so what the Debian packages hold,
+# in three components:
+#   program    bin/glimmerdot, its manual pages, the bash and zsh
+#              completions, the desktop entry and the icon (host/dist)
+#   gstreamer  the GStreamer element, in GStreamer's system plug-in folder
+#   vlc        the VLC module, in VLC's plug-in folder, when host/vlc
+#              builds it
+# The components that have something to install are listed, one a line,
+# in ${PROJECT_BINARY_DIR}/install-components.txt, for scripts/package-deb.
+include(GNUInstallDirs)
+
+set(glimmerdot_components)
+
+if(TARGET glimmerdot_program)
+  install(TARGETS glimmerdot_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/host/dist ${PROJECT_BINARY_DIR}/dist)
+  list(APPEND glimmerdot_components program)
+endif()
+
+if(TARGET gstglimmerdot)
+  install(TARGETS gstglimmerdot LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/gstreamer-1.0 COMPONENT gstreamer)
+  list(APPEND glimmerdot_components gstreamer)
+endif()
+
+# The VLC module is the library target of host/vlc named
+# libglimmerdot_plugin.so (VLC wants the _plugin suffix), or else the one
+# module library there.
+if(EXISTS ${PROJECT_SOURCE_DIR}/host/vlc/CMakeLists.txt AND TARGET glimmerdot_program)
+  get_property(vlc_targets DIRECTORY ${PROJECT_SOURCE_DIR}/host/vlc PROPERTY BUILDSYSTEM_TARGETS)
+  set(vlc_module)
+  set(vlc_libraries)
+  foreach(target IN LISTS vlc_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(output_name ${target} OUTPUT_NAME)
+    if(type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
+      list(APPEND vlc_libraries ${target})
+      if(output_name STREQUAL "glimmerdot_plugin")
+        set(vlc_module ${target})
+      endif()
+    endif()
+  endforeach()
+  list(LENGTH vlc_libraries library_count)
+  if(NOT vlc_module AND library_count EQUAL 1)
+    set(vlc_module ${vlc_libraries})
+  endif()
+  if(vlc_module)
+    install(TARGETS ${vlc_module} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vlc/plugins/visualization
+      COMPONENT vlc)
+    list(APPEND glimmerdot_components vlc)
+  endif()
+endif()
+
+list(JOIN glimmerdot_components "\n" components_text)
+file(WRITE ${PROJECT_BINARY_DIR}/install-components.txt "${components_text}\n")
