@@ -20,6 +20,7 @@ extern "C" {
 #include "host/media/AudioSource.h"
 #include "host/media/CommandLine.h"
 #include "host/media/Interrupt.h"
+#include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
 #include "plugin/Module.h"
 #ifdef GLIMMERDOT_WITH_PLAY
@@ -63,8 +64,10 @@ int main(int argc, char** argv) {
         "or - for a Y4M stream on standard output.\n"
         "The settings options are the rows of the plug-in's options panel; --zoom-speed and\n"
         "--zoom act only with --visual-fx off.");
-    render->add_option("INPUT", options.input,
-                       "Audio file (or video file with sound) to visualize, or - for standard input");
+    glimmerdot::host::BatchOptions batch;
+    render->add_option("INPUT", batch.inputs,
+                       "Audio file (or video file with sound) to visualize, or - for standard input; several go "
+                       "into the folder or name pattern -o gives");
     render->add_flag("--demo", options.demo, "Render the built-in demo song instead of a file");
     render->add_option("-o,--output", options.output, "Output file, PNG pattern, or - for Y4M on standard output")
         ->required();
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"query", "shared"}))
         ->capture_default_str();
 
+    glimmerdot::host::addBatchOptions(*render, batch);
+
 #ifdef GLIMMERDOT_WITH_PLAY
     glimmerdot::host::PlayCommand play;
     glimmerdot::host::addPlayCommand(app, play);
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    if (options.demo == !options.input.empty()) {
+    options.input = batch.inputs.empty() ? "" : batch.inputs.front();
+    if (options.demo == !options.input.empty() && !glimmerdot::host::isBatch(batch, options.output)) {
         fail("", options.demo ? "give either INPUT or --demo, not both" : "give an INPUT file or --demo");
         return 1;
     }
@@ -147,6 +153,15 @@ int main(int argc, char** argv) {
     options.panel.visualFx = onOff(visualFx);
     options.panel.zoomReverse = zoom == "reverse";
     options.sharedInfo = info == "shared";
+
+    if (glimmerdot::host::isBatch(batch, options.output)) {
+        try {
+            return glimmerdot::host::runBatch(*render, batch, options);
+        } catch (const HostError& e) {
+            fail(e.subject, e.what());
+            return 1;
+        }
+    }
 
     glimmerdot::host::installInterruptHandlers();
     try {

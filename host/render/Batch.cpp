@@ -1,0 +1,495 @@
+// The batch: plan every output, then run the renders as child processes.
+//
+// A child is this program (/proc/self/exe) with "render INPUT -o OUTPUT"
+// and the options the user gave. Its standard error is a pseudo-terminal
+// of ours, so that it draws its progress bar ("\r 42% [###...") ten times
+// a second as on a terminal (with a plain pipe, where none can be had, it
+// prints a line every few seconds instead). Its end comes as "glimmerdot:
+// wrote ..." and a failure as its one error line, which is passed on as
+// it stands. The children are in our process group:
+// Ctrl-C reaches them from the terminal, and a signal to us alone is
+// passed on.
+#include "host/render/Batch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "host/media/Decoder.h"
+#include "host/media/Interrupt.h"
+#include "host/render/BatchNames.h"
+
+extern char** environ;
+
+namespace glimmerdot::host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double terminalInterval = 0.2;  // seconds between redraws of the status line
+constexpr double logInterval = 5.0;       // seconds between progress lines in a log
+
+enum class ItemState { Waiting, Running, Done, Skipped, Failed, Stopped };
+
+struct BatchItem {
+    std::string input;
+    std::string output;
+    ItemState state = ItemState::Waiting;
+    std::string message;  // the line to show when it ends
+    pid_t pid = -1;
+    int errorPipe = -1;
+    std::string partialLine;
+    int64_t framesDone = 0;
+    int64_t framesTotal = 0;
+};
+
+std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// The album and track tags, which the decoder does not read; empty when
+// the file has none (or cannot be opened: the decoder reports that).
+void readAlbumAndTrack(const std::string& path, BatchTags& tags) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) {
+        return;
+    }
+    auto tag = [&](const char* key) -> std::string {
+        const AVDictionaryEntry* entry = av_dict_get(format->metadata, key, nullptr, 0);
+        for (unsigned i = 0; entry == nullptr && i < format->nb_streams; ++i) {
+            entry = av_dict_get(format->streams[i]->metadata, key, nullptr, 0);
+        }
+        return entry != nullptr ? entry->value : "";
+    };
+    tags.album = tag("album");
+    tags.track = tag("track");
+    avformat_close_input(&format);
+}
+
+// Every input's output, or its failure when it cannot be read; throws
+// HostError when two inputs would be given the same output.
+std::vector<BatchItem> plan(const BatchOptions& batch, const std::string& output) {
+    const bool needsTags = output.find('{') != std::string::npos;
+    const bool needsMoreTags = output.find("{album}") != std::string::npos || output.find("{track}") != std::string::npos;
+    std::vector<BatchItem> items;
+    std::map<std::string, size_t> byOutput;
+    for (const std::string& input : batch.inputs) {
+        BatchItem item;
+        item.input = input;
+        BatchTags tags;
+        tags.name = stem(input);
+        if (needsTags) {
+            try {
+                const FileDecoder decoder(input);
+                tags.artist = decoder.tags().artist;
+                tags.title = decoder.tags().title;
+            } catch (const HostError& e) {
+                item.state = ItemState::Failed;
+                item.message = "glimmerdot: " + e.subject + ": " + e.what();
+            }
+            if (needsMoreTags && item.state != ItemState::Failed) {
+                readAlbumAndTrack(input, tags);
+            }
+        }
+        if (item.state != ItemState::Failed) {
+            item.output = batchOutputPath(output, tags);
+            const std::string key = std::filesystem::path(item.output).lexically_normal().string();
+            if (const auto seen = byOutput.find(key); seen != byOutput.end()) {
+                std::string hint;
+                if (output.find('{') == std::string::npos && output.back() != '/') {
+                    hint = "; give a folder (-o DIR/) or a pattern such as -o '{name}.mp4'";
+                } else if (items[seen->second].input != input) {
+                    hint = "; name them with more fields, such as -o 'DIR/{track} {artist} - {title}.mp4'";
+                }
+                throw HostError(items[seen->second].input + " and " + input,
+                                "would both be written to " + item.output + hint);
+            }
+            byOutput.emplace(key, items.size());
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// The arguments each child gets besides its input and output: every
+// option of the render command the user gave, but the inputs, -o and
+// --jobs, as --name=value (so that a value starting with "-" stays one).
+std::vector<std::string> passedOn(const CLI::App& render) {
+    std::vector<std::string> arguments;
+    for (const CLI::Option* option : render.get_options()) {
+        if (option->count() == 0 || !option->nonpositional()) {
+            continue;
+        }
+        const std::string name =
+            option->get_lnames().empty() ? "-" + option->get_snames().front() : "--" + option->get_lnames().front();
+        if (name == "--output" || name == "--jobs" || name == "--help") {
+            continue;
+        }
+        if (option->get_expected_min() == 0) {
+            arguments.push_back(name);  // a flag
+            continue;
+        }
+        for (const std::string& value : option->results()) {
+            arguments.push_back(name + "=" + value);
+        }
+    }
+    return arguments;
+}
+
+// Starts the render of one item; on failure the item has failed.
+void start(BatchItem& item, const std::vector<std::string>& common) {
+    std::vector<std::string> arguments{"glimmerdot", "render", item.input, "--output=" + item.output};
+    arguments.insert(arguments.end(), common.begin(), common.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    int fds[2] = {-1, -1};
+    fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fds[0] >= 0 && ::grantpt(fds[0]) == 0 && ::unlockpt(fds[0]) == 0 && ::ptsname(fds[0]) != nullptr) {
+        fds[1] = ::open(::ptsname(fds[0]), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fds[1] < 0) {
+        if (fds[0] >= 0) {
+            ::close(fds[0]);
+        }
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            item.state = ItemState::Failed;
+            item.message = "glimmerdot: " + item.input + ": cannot start its render: " + std::strerror(errno);
+            return;
+        }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int error = posix_spawn(&item.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (error != 0) {
+        ::close(fds[0]);
+        item.state = ItemState::Failed;
+        item.message = "glimmerdot: " + item.input + ": cannot start its render: " + std::strerror(error);
+        return;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    item.errorPipe = fds[0];
+    item.state = ItemState::Running;
+}
+
+// One line (or one redraw of the bar) from a child's standard error.
+void takeLine(BatchItem& item, const std::string& line) {
+    long long done = 0, total = 0;
+    int percent = 0;
+    char bracket = 0;
+    if (std::sscanf(line.c_str(), " %d%% %c", &percent, &bracket) == 2 && bracket == '[') {
+        item.framesDone = percent;
+        item.framesTotal = 100;
+    } else if (std::sscanf(line.c_str(), "glimmerdot: %lld of %lld frames", &done, &total) == 2) {
+        item.framesDone = done;
+        item.framesTotal = total;
+    } else if (line.rfind("glimmerdot: ", 0) == 0) {
+        // Its summary ("wrote ...") or its error: the last one is what the
+        // item's end shows.
+        item.message = line;
+    }
+}
+
+void readPipe(BatchItem& item) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(item.errorPipe, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        item.partialLine.append(buffer, size_t(got));
+        size_t end;
+        while ((end = item.partialLine.find_first_of("\r\n")) != std::string::npos) {
+            if (end > 0) {
+                takeLine(item, item.partialLine.substr(0, end));
+            }
+            item.partialLine.erase(0, end + 1);
+        }
+    }
+}
+
+// The child has ended: its state from its exit status.
+void finish(BatchItem& item, int status, bool interrupted) {
+    readPipe(item);
+    if (!item.partialLine.empty()) {
+        takeLine(item, item.partialLine);
+    }
+    ::close(item.errorPipe);
+    item.errorPipe = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        item.state = ItemState::Done;
+        if (item.message.rfind("glimmerdot: wrote", 0) != 0) {
+            item.message = "glimmerdot: wrote " + item.output;
+        }
+    } else if (interrupted) {
+        item.state = ItemState::Stopped;
+    } else {
+        item.state = ItemState::Failed;
+        if (WIFSIGNALED(status)) {
+            item.message = "glimmerdot: " + item.input + ": its render was ended by signal " +
+                           std::to_string(WTERMSIG(status));
+        } else if (item.message.empty() || item.message.rfind("glimmerdot: wrote", 0) == 0) {
+            item.message = "glimmerdot: " + item.input + ": its render failed";
+        }
+    }
+}
+
+std::string clockText(double seconds) {
+    const long total = long(std::max(seconds, 0.0) + 0.5);
+    char text[32];
+    if (total >= 3600) {
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    }
+    return text;
+}
+
+// The progress of the whole batch on standard error.
+class BatchProgress {
+public:
+    BatchProgress(bool quiet, size_t toRender)
+        : quiet_(quiet), terminal_(::isatty(STDERR_FILENO) != 0), toRender_(toRender), start_(Clock::now()),
+          last_(start_) {}
+
+    // A line that stays: the status line is cleared first and redrawn at
+    // the next update.
+    void line(const std::string& text) {
+        clearStatus();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+
+    void update(const std::vector<BatchItem>& items, bool force = false) {
+        if (quiet_ || toRender_ == 0) {
+            return;
+        }
+        const auto now = Clock::now();
+        if (!force && std::chrono::duration<double>(now - last_).count() < (terminal_ ? terminalInterval : logInterval)) {
+            return;
+        }
+        last_ = now;
+        size_t finished = 0;
+        double fraction = 0.0;
+        std::string running;
+        for (const BatchItem& item : items) {
+            if (item.state == ItemState::Done || (item.state == ItemState::Failed && item.pid > 0)) {
+                ++finished;
+                fraction += 1.0;
+            } else if (item.state == ItemState::Running) {
+                const double part = item.framesTotal > 0 ? double(item.framesDone) / double(item.framesTotal) : 0.0;
+                fraction += part;
+                running += "  " + std::filesystem::path(item.input).filename().string() + " " +
+                           std::to_string(int(part * 100.0)) + "%";
+            }
+        }
+        fraction /= double(toRender_);
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        std::string text = "glimmerdot: " + std::to_string(finished) + " of " + std::to_string(toRender_) + " files";
+        text += fraction > 0.0 ? ", " + clockText(elapsed * (1.0 - fraction) / fraction) + " left" : "";
+        text += running.empty() ? "" : " |" + running;
+        if (terminal_) {
+            winsize size{};
+            const size_t columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+            if (text.size() >= columns) {
+                text.resize(columns - 1);
+            }
+            std::fprintf(stderr, "\r%s\033[K", text.c_str());
+            statusShown_ = true;
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    void clearStatus() {
+        if (statusShown_) {
+            std::fprintf(stderr, "\r\033[K");
+            statusShown_ = false;
+        }
+    }
+
+private:
+    bool quiet_;
+    bool terminal_;
+    size_t toRender_;
+    Clock::time_point start_;
+    Clock::time_point last_;
+    bool statusShown_ = false;
+};
+
+}  // namespace
+
+void addBatchOptions(CLI::App& render, BatchOptions& batch) {
+    render.add_option("--jobs", batch.jobs,
+                      "With several inputs: how many to render at once (default: one per two cores, here " +
+                          std::to_string(defaultJobs()) + ")")
+        ->check(CLI::Range(1, 256));
+}
+
+bool isBatch(const BatchOptions& batch, const std::string& output) {
+    return batch.inputs.size() > 1 || (!output.empty() && output != "-" && isBatchOutput(output));
+}
+
+int defaultJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::max(1u, cores / 2));
+}
+
+int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOptions& options) {
+    if (options.demo) {
+        throw HostError("--demo", "renders one video: give it one -o OUTPUT, or give files for a batch");
+    }
+    if (batch.inputs.empty()) {
+        throw HostError("", "give the INPUT files to render into " + options.output);
+    }
+    checkBatchOutput(options.output);
+    // The options every render would refuse are refused once, here.
+    RenderOptions sample = options;
+    sample.output = batchOutputPath(options.output, BatchTags{"", "", "", "", stem(batch.inputs.front())});
+    checkRenderOptions(sample);
+    std::vector<BatchItem> items = plan(batch, options.output);
+    const std::vector<std::string> common = passedOn(render);
+
+    size_t toRender = 0;
+    std::vector<std::filesystem::path> madeFolders;  // outermost first
+    for (BatchItem& item : items) {
+        if (item.state != ItemState::Waiting) {
+            continue;
+        }
+        struct stat info {};
+        if (!options.overwrite && ::stat(item.output.c_str(), &info) == 0) {
+            item.state = ItemState::Skipped;
+            item.message = "glimmerdot: " + item.output + ": exists; skipped (-y replaces it)";
+            continue;
+        }
+        const std::filesystem::path folder = std::filesystem::path(item.output).parent_path();
+        for (std::filesystem::path missing = folder; !missing.empty() && !std::filesystem::exists(missing);
+             missing = missing.parent_path()) {
+            madeFolders.insert(madeFolders.begin(), missing);
+        }
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+            item.state = ItemState::Failed;
+            item.message = "glimmerdot: " + folder.string() + ": cannot make the folder: " + error.message();
+            continue;
+        }
+        ++toRender;
+    }
+
+    installInterruptHandlers();
+    const std::atomic<bool>& interrupted = interruptRequested();
+    BatchProgress progress(options.quiet, toRender);
+    for (const BatchItem& item : items) {
+        if (item.state == ItemState::Failed || (item.state == ItemState::Skipped && !options.quiet)) {
+            progress.line(item.message);
+        }
+    }
+
+    const size_t jobs = size_t(batch.jobs > 0 ? batch.jobs : defaultJobs());
+    bool stopping = false;
+    for (;;) {
+        if (interrupted.load() && !stopping) {
+            stopping = true;
+            for (const BatchItem& item : items) {
+                if (item.state == ItemState::Running) {
+                    ::kill(item.pid, interruptSignal());
+                }
+            }
+        }
+        size_t running = 0;
+        for (const BatchItem& item : items) {
+            running += item.state == ItemState::Running ? 1 : 0;
+        }
+        for (BatchItem& item : items) {
+            if (stopping || running >= jobs) {
+                break;
+            }
+            if (item.state == ItemState::Waiting) {
+                start(item, common);
+                if (item.state == ItemState::Running) {
+                    ++running;
+                } else {
+                    progress.line(item.message);
+                }
+            }
+        }
+        if (running == 0) {
+            const bool waiting = std::any_of(items.begin(), items.end(),
+                                             [](const BatchItem& item) { return item.state == ItemState::Waiting; });
+            if (stopping || !waiting) {
+                break;
+            }
+            continue;
+        }
+
+        std::vector<pollfd> pipes;
+        for (const BatchItem& item : items) {
+            if (item.state == ItemState::Running) {
+                pipes.push_back(pollfd{item.errorPipe, POLLIN, 0});
+            }
+        }
+        ::poll(pipes.data(), pipes.size(), 100);  // EINTR on Ctrl-C is fine: the loop looks at the flag
+        for (BatchItem& item : items) {
+            if (item.state != ItemState::Running) {
+                continue;
+            }
+            readPipe(item);
+            int status = 0;
+            if (::waitpid(item.pid, &status, WNOHANG) == item.pid) {
+                finish(item, status, stopping);
+                if (item.state == ItemState::Failed || (item.state == ItemState::Done && !options.quiet)) {
+                    progress.line(item.message);
+                }
+            }
+        }
+        progress.update(items);
+    }
+    progress.clearStatus();
+
+    size_t done = 0, skipped = 0, failed = 0;
+    for (const BatchItem& item : items) {
+        done += item.state == ItemState::Done ? 1 : 0;
+        skipped += item.state == ItemState::Skipped ? 1 : 0;
+        failed += item.state == ItemState::Failed ? 1 : 0;
+    }
+    if (stopping) {
+        // The folders made for the outputs go too, where nothing is in them.
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
+            std::error_code ignored;
+            std::filesystem::remove(*folder, ignored);
+        }
+        std::fprintf(stderr, "glimmerdot: interrupted: %zu done, the renders under way removed\n", done);
+        return 128 + interruptSignal();
+    }
+    if (!options.quiet || failed > 0) {
+        std::fprintf(stderr, "glimmerdot: %zu done, %zu skipped, %zu failed\n", done, skipped, failed);
+    }
+    return failed > 0 ? 1 : 0;
+}
+
+}  // namespace glimmerdot::host

@@ -1,0 +1,49 @@
+// glimmerdot render with many inputs: `render a.flac b.mp3 -o DIR/` (or a
+// name pattern, see BatchNames.h). Each input is rendered by a render of
+// its own, a child process of this program running the same command line
+// for that one input (the plug-in's state is process-wide: one render a
+// process), --jobs of them at a time.
+//
+// Before anything starts, every input's output name is worked out, and two
+// inputs given the same name are an error. An output that exists already
+// is skipped unless -y, so a stopped batch resumes where it stopped. One
+// file's failure is one line and the others go on; the summary counts
+// done, skipped and failed, and the exit status is 1 when any failed.
+// Ctrl-C stops every render (each removes its temporary file) and ends
+// with 130.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/render/RenderCommand.h"
+
+namespace CLI {
+class App;
+}
+
+namespace glimmerdot::host {
+
+struct BatchOptions {
+    std::vector<std::string> inputs;
+    int jobs = 0;  // 0: defaultJobs()
+};
+
+// Adds --jobs to the render command.
+void addBatchOptions(CLI::App& render, BatchOptions& batch);
+
+// Whether this render is a batch: several inputs, or -o naming a folder
+// or a name pattern.
+bool isBatch(const BatchOptions& batch, const std::string& output);
+
+// How many renders run at once by default: one per two cores, since each
+// render's own thread keeps a core busy and its encoder's threads most of
+// another.
+int defaultJobs();
+
+// Runs the batch; returns the exit status (0, 1 when any file failed, 128
+// + the signal when interrupted). `render` is the parsed render command,
+// whose options (but the inputs, -o and --jobs) each child gets as given.
+int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOptions& options);
+
+}  // namespace glimmerdot::host
