@@ -345,9 +345,7 @@ private:
 }  // namespace
 
 void addBatchOptions(CLI::App& render, BatchOptions& batch) {
-    render.add_option("--jobs", batch.jobs,
-                      "With several inputs: how many to render at once (default: one per two cores, here " +
-                          std::to_string(defaultJobs()) + ")")
+    render.add_option("--jobs", batch.jobs, "With several inputs: how many to render at once (default: one per two cores)")
         ->check(CLI::Range(1, 256));
 }
 

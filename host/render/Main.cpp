@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     render->footer(
         "  glimmerdot render INPUT -o OUTPUT [OPTIONS]\n"
         "  glimmerdot render --demo -o OUTPUT [OPTIONS]\n"
+        "  glimmerdot render INPUT... -o DIR/ [--jobs N] [OPTIONS]\n"
+        "  glimmerdot render INPUT... -o 'DIR/{artist} - {title}.mp4' [OPTIONS]\n"
+        "Names from the tags: {artist}, {title}, {album}, {track}, {name} (the file's name). An existing\n"
+        "output is skipped unless -y.\n"
         "Output types, chosen by the name: .mp4 and .mov (H.264 and AAC), .mkv (H.264 and FLAC),\n"
         ".webm (VP9 and Opus), a pattern such as frames/%05d.png (PNG pictures, no audio),\n"
         "or - for a Y4M stream on standard output.\n"
