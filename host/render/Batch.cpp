@@ -6,9 +6,9 @@
 // a second as on a terminal (with a plain pipe, where none can be had, it
 // prints a line every few seconds instead). Its end comes as "glimmerdot:
 // wrote ..." and a failure as its one error line, which is passed on as
-// it stands. The children are in our process group:
-// Ctrl-C reaches them from the terminal, and a signal to us alone is
-// passed on.
+// it stands. Each child is in a process group of its own, so that Ctrl-C
+// from the terminal reaches only us, and we pass it on to each child once
+// (a render ends at once, without its cleanup, on a second signal).
 #include "host/render/Batch.h"
 
 #include <fcntl.h>
@@ -182,7 +182,12 @@ void start(BatchItem& item, const std::vector<std::string>& common) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int error = posix_spawn(&item.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int error = posix_spawn(&item.pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (error != 0) {
