@@ -8,7 +8,7 @@
 // wrote ..." and a failure as its one error line, which is passed on as
 // it stands. Each child is in a process group of its own, so that Ctrl-C
 // from the terminal reaches only us, and we pass it on to each child once
-// (a render ends at once, without its cleanup, on a second signal).
+// (a second signal makes a render stop at once).
 #include "host/render/Batch.h"
 
 #include <fcntl.h>
@@ -369,6 +369,9 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
     }
     if (batch.inputs.empty()) {
         throw HostError("", "give the INPUT files to render into " + options.output);
+    }
+    if (std::find(batch.inputs.begin(), batch.inputs.end(), "-") != batch.inputs.end()) {
+        throw HostError("-", "standard input renders alone: give it one -o OUTPUT, not a batch");
     }
     checkBatchOutput(options.output);
     // The options every render would refuse are refused once, here.
