@@ -36,6 +36,7 @@ extern "C" {
 #include "host/media/Decoder.h"
 #include "host/media/Interrupt.h"
 #include "host/render/BatchNames.h"
+#include "host/render/Progress.h"
 
 extern char** environ;
 
@@ -206,10 +207,15 @@ void takeLine(BatchItem& item, const std::string& line) {
     long long done = 0, total = 0;
     int percent = 0;
     char bracket = 0;
-    if (std::sscanf(line.c_str(), " %d%% %c", &percent, &bracket) == 2 && bracket == '[') {
+    // The bar: " 42% [###...", "~42% [" while the total is an estimate.
+    const size_t digits = line.find_first_not_of(" ~");
+    if (digits != std::string::npos &&
+        std::sscanf(line.c_str() + digits, "%d%% %c", &percent, &bracket) == 2 && bracket == '[') {
         item.framesDone = percent;
         item.framesTotal = 100;
-    } else if (std::sscanf(line.c_str(), "glimmerdot: %lld of %lld frames", &done, &total) == 2) {
+    } else if (int at = 0; std::sscanf(line.c_str(), "glimmerdot: %lld of %n", &done, &at) == 1 && at > 0 &&
+                           std::sscanf(line.c_str() + at + (line[size_t(at)] == '~' ? 1 : 0), "%lld frames", &total) == 1) {
+        // A log line: "glimmerdot: 120 of 900 frames", "of ~900" while estimated.
         item.framesDone = done;
         item.framesTotal = total;
     } else if (line.rfind("glimmerdot: ", 0) == 0) {
@@ -261,17 +267,6 @@ void finish(BatchItem& item, int status, bool interrupted) {
             item.message = "glimmerdot: " + item.input + ": its render failed";
         }
     }
-}
-
-std::string clockText(double seconds) {
-    const long total = long(std::max(seconds, 0.0) + 0.5);
-    char text[32];
-    if (total >= 3600) {
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
-    }
-    return text;
 }
 
 // The progress of the whole batch on standard error.

@@ -16,7 +16,9 @@ namespace {
 constexpr double barInterval = 0.1;
 constexpr double lineInterval = 5.0;
 
-std::string clock(double seconds) {
+}  // namespace
+
+std::string clockText(double seconds) {
     const long total = long(std::lround(std::max(seconds, 0.0)));
     char text[32];
     if (total >= 3600) {
@@ -26,8 +28,6 @@ std::string clock(double seconds) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string progressBar(int64_t done, int64_t total, double seconds, int width, bool estimated) {
     const double fps = seconds > 0.0 ? double(done) / seconds : 0.0;
@@ -45,7 +45,7 @@ std::string progressBar(int64_t done, int64_t total, double seconds, int width, 
     const double left = fps > 0.0 ? double(total - done) / fps : 0.0;
     std::snprintf(tail, sizeof tail, estimated ? "~%2d%% " : "%3d%% ", int(fraction * 100.0));
     std::string text = tail + bar;
-    std::snprintf(tail, sizeof tail, " %6.1f fps  %s%s left", fps, estimated ? "about " : "", clock(left).c_str());
+    std::snprintf(tail, sizeof tail, " %6.1f fps  %s%s left", fps, estimated ? "about " : "", clockText(left).c_str());
     return text + tail;
 }
 

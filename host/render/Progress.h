@@ -48,6 +48,9 @@ private:
     std::chrono::steady_clock::time_point lastPrint_;
 };
 
+// Seconds as "m:ss", or "h:mm:ss" from an hour on.
+std::string clockText(double seconds);
+
 // The text of one bar, e.g. " 42% [#########.............]  87.3 fps  0:12 left",
 // for `width` columns of bar. An estimated total shows as "~42%" and
 // "about 0:12 left", and as no total at all once it is overrun.
