@@ -46,6 +46,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A render at 1080p spends about a tenth of its processor time in its own
+// thread (the plug-in, the colour conversion) and the rest in x264, whose
+// threads keep three to four cores busy: one render per four cores fills
+// the machine without many renders fighting over it.
+constexpr unsigned coresPerRender = 4;
+
 constexpr double terminalInterval = 0.2;  // seconds between redraws of the status line
 constexpr double logInterval = 5.0;       // seconds between progress lines in a log
 
@@ -345,7 +351,8 @@ private:
 }  // namespace
 
 void addBatchOptions(CLI::App& render, BatchOptions& batch) {
-    render.add_option("--jobs", batch.jobs, "With several inputs: how many to render at once (default: one per two cores)")
+    render
+        .add_option("--jobs", batch.jobs, "With several inputs: how many to render at once (default: one per four cores)")
         ->check(CLI::Range(1, 256));
 }
 
@@ -355,7 +362,7 @@ bool isBatch(const BatchOptions& batch, const std::string& output) {
 
 int defaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::max(1u, cores / 2));
+    return int(std::max(1u, cores / coresPerRender));
 }
 
 int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOptions& options) {

@@ -36,9 +36,9 @@ void addBatchOptions(CLI::App& render, BatchOptions& batch);
 // or a name pattern.
 bool isBatch(const BatchOptions& batch, const std::string& output);
 
-// How many renders run at once by default: one per two cores, since each
-// render's own thread keeps a core busy and its encoder's threads most of
-// another.
+// How many renders run at once by default: one per four cores, since each
+// render's encoder already keeps three to four cores busy with its own
+// threads.
 int defaultJobs();
 
 // Runs the batch; returns the exit status (0, 1 when any file failed, 128
