@@ -35,7 +35,8 @@ std::string number(double v) {
 
 std::string icon() {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\"\n"
+                      "     viewBox=\"0 0 256 256\">\n"
                       "  <title>Glimmerdot</title>\n"
                       "  <defs>\n"
                       "    <filter id=\"glow\" x=\"-20%\" y=\"-20%\" width=\"140%\" height=\"140%\">\n"

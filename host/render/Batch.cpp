@@ -94,7 +94,8 @@ void readAlbumAndTrack(const std::string& path, BatchTags& tags) {
 // HostError when two inputs would be given the same output.
 std::vector<BatchItem> plan(const BatchOptions& batch, const std::string& output) {
     const bool needsTags = output.find('{') != std::string::npos;
-    const bool needsMoreTags = output.find("{album}") != std::string::npos || output.find("{track}") != std::string::npos;
+    const bool needsMoreTags =
+        output.find("{album}") != std::string::npos || output.find("{track}") != std::string::npos;
     std::vector<BatchItem> items;
     std::map<std::string, size_t> byOutput;
     for (const std::string& input : batch.inputs) {
@@ -219,8 +220,9 @@ void takeLine(BatchItem& item, const std::string& line) {
         std::sscanf(line.c_str() + digits, "%d%% %c", &percent, &bracket) == 2 && bracket == '[') {
         item.framesDone = percent;
         item.framesTotal = 100;
-    } else if (int at = 0; std::sscanf(line.c_str(), "glimmerdot: %lld of %n", &done, &at) == 1 && at > 0 &&
-                           std::sscanf(line.c_str() + at + (line[size_t(at)] == '~' ? 1 : 0), "%lld frames", &total) == 1) {
+    } else if (int at = 0;
+               std::sscanf(line.c_str(), "glimmerdot: %lld of %n", &done, &at) == 1 && at > 0 &&
+               std::sscanf(line.c_str() + at + (line[size_t(at)] == '~' ? 1 : 0), "%lld frames", &total) == 1) {
         // A log line: "glimmerdot: 120 of 900 frames", "of ~900" while estimated.
         item.framesDone = done;
         item.framesTotal = total;
@@ -295,7 +297,8 @@ public:
             return;
         }
         const auto now = Clock::now();
-        if (!force && std::chrono::duration<double>(now - last_).count() < (terminal_ ? terminalInterval : logInterval)) {
+        const double interval = terminal_ ? terminalInterval : logInterval;
+        if (!force && std::chrono::duration<double>(now - last_).count() < interval) {
             return;
         }
         last_ = now;
@@ -352,7 +355,8 @@ private:
 
 void addBatchOptions(CLI::App& render, BatchOptions& batch) {
     render
-        .add_option("--jobs", batch.jobs, "With several inputs: how many to render at once (default: one per four cores)")
+        .add_option("--jobs", batch.jobs,
+                    "With several inputs: how many to render at once (default: one per four cores)")
         ->check(CLI::Range(1, 256));
 }
 

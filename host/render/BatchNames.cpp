@@ -91,7 +91,8 @@ std::string safeFileNamePart(const std::string& value) {
     std::string part;
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool bad = byte < 0x20 || byte == 0x7f || std::find(forbidden.begin(), forbidden.end(), c) != forbidden.end();
+        const bool control = byte < 0x20 || byte == 0x7f;
+        const bool bad = control || std::find(forbidden.begin(), forbidden.end(), c) != forbidden.end();
         part += bad ? '_' : c;
     }
     if (!part.empty() && part.front() == '.') {
