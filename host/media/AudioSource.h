@@ -32,6 +32,9 @@ enum class SeekResult {
 struct TrackTags {
     std::string artist;
     std::string title;
+    std::string album;
+    std::string date;
+    std::string track;
 };
 
 class AudioSource {

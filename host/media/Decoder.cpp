@@ -306,6 +306,9 @@ FileDecoder::FileDecoder(const std::string& path, bool strict)
         tags_.artist = tagValue(s.format->metadata, stream->metadata, "album_artist");
     }
     tags_.title = tagValue(s.format->metadata, stream->metadata, "title");
+    tags_.album = tagValue(s.format->metadata, stream->metadata, "album");
+    tags_.date = tagValue(s.format->metadata, stream->metadata, "date");
+    tags_.track = tagValue(s.format->metadata, stream->metadata, "track");
 
     double length = -1.0;
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
@@ -330,6 +333,10 @@ int64_t FileDecoder::packetTimeToSamples(int64_t ts) const {
 int64_t FileDecoder::samplesToStreamTime(int64_t samples) const {
     return originTs_ + av_rescale_q(samples, AVRational{1, sampleRate}, streams_->timeBase);
 }
+
+const AVStream* FileDecoder::audioStream() const { return streams_->format->streams[streams_->stream]; }
+
+const AVCodecContext* FileDecoder::audioCodec() const { return streams_->codec; }
 
 void FileDecoder::configureResampler() {
     Streams& s = *streams_;
@@ -420,8 +427,14 @@ void FileDecoder::appendFrame() {
             if (offset < 0) {
                 return;
             }
+            // Where the frame begins on the timeline, as placed.
+            sinkSeconds_ = double(position_) / sampleRate - double(offset) / s.frame->sample_rate;
         }
         configureResampler();
+        if (sink_ != nullptr) {
+            sink_->audioFrame(*s.frame, sinkSeconds_);
+        }
+        sinkSeconds_ += double(s.frame->nb_samples) / s.frame->sample_rate;
     } else if (locating_) {
         return;
     }
@@ -566,6 +579,9 @@ bool FileDecoder::pull() {
         }
         skipPacketsBefore_ = INT64_MIN;
         ++packets_;
+        if (sink_ != nullptr) {
+            sink_->audioPacket(*s.packet);
+        }
         const int sent = avcodec_send_packet(s.codec, s.packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             noteDamagedPacket(sent);

@@ -10,7 +10,23 @@
 
 #include "host/media/AudioSource.h"
 
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
 namespace glimmerdot::host {
+
+// Sees the source's own audio as it is read, before any conversion: what
+// render's output audio is made from.
+class DecodedAudioSink {
+public:
+    virtual ~DecodedAudioSink() = default;
+    // A decoded frame; startSeconds: where it begins in the track.
+    virtual void audioFrame(const AVFrame& frame, double startSeconds) = 0;
+    // A packet of the audio stream as the demuxer read it.
+    virtual void audioPacket(const AVPacket& packet) = 0;
+};
 
 class FileDecoder final : public AudioSource {
 public:
@@ -33,6 +49,12 @@ public:
 
     // The container's name for the format, for messages.
     std::string formatName() const;
+
+    // The audio stream and its decoder, as opened.
+    const AVStream* audioStream() const;
+    const AVCodecContext* audioCodec() const;
+    // Receives every decoded frame and every packet read from here on.
+    void setAudioSink(DecodedAudioSink* sink) { sink_ = sink; }
 
 private:
     struct Streams;
@@ -85,6 +107,8 @@ private:
 
     bool inputEnded_ = false;
     bool ended_ = false;
+    DecodedAudioSink* sink_ = nullptr;
+    double sinkSeconds_ = 0.0;  // where the next frame for the sink begins
     std::unique_ptr<Streams> streams_;
 };
 

@@ -1,34 +1,28 @@
 // Encoding the rendered frames and the music into the output, with the
-// FFmpeg libraries, on a thread of its own: the render thread hands over
-// each finished frame and the samples of its interval and goes on with
-// the next while this one converts, encodes and writes (the video
-// encoders run their own threads behind it).
+// FFmpeg libraries, on threads of their own: the render thread hands over
+// each finished frame and the audio of its interval and goes on with the
+// next while a converter thread turns the pixels into the codec's
+// pictures, a video thread feeds them to the encoder and an audio thread
+// encodes (or copies) the sound. The video encoders run their own
+// threads behind it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "host/render/OutputTarget.h"
+#include "host/media/AudioSource.h"
+#include "host/render/SourceAudio.h"
+#include "host/render/VideoEncoder.h"
 
 namespace glimmerdot::host {
 
 struct EncoderSettings {
-    OutputKind kind = OutputKind::Mp4;
-    int32_t width = 1280;
-    int32_t height = 720;
-    int32_t fps = 30;
-    int crf = -1;                      // -1: the codec's default below
-    std::string preset = "veryfast";  // x264 preset name; mapped for VP9
+    VideoSettings video;
+    OutputAudioSource audio;  // unused without sound (PNG, Y4M)
+    TrackTags tags;           // copied into the container
 };
-
-constexpr int defaultX264Crf = 20;
-constexpr int defaultVp9Crf = 32;
-
-// The x264 preset names, fastest first.
-const std::vector<std::string>& presetNames();
 
 class Encoder {
 public:
@@ -45,20 +39,21 @@ public:
     // width); waits while every buffer is in the encoder's hands. Throws
     // HostError when encoding has failed.
     uint32_t* acquireFrame();
-    // Hands a buffer from acquireFrame back with the frame's audio: its
-    // interleaved 44.1 kHz stereo samples.
-    void submitFrame(uint32_t* pixels, std::vector<int16_t> audio);
-    // Flushes the encoders and writes the end of the file. Throws
-    // HostError.
+    // Hands a buffer from acquireFrame back with the source audio that
+    // arrived meanwhile; `audioEnd` is where the video's sound reaches
+    // now, in 44.1 kHz samples from the range's start.
+    void submitFrame(uint32_t* pixels, AudioChunk audio, int64_t audioEnd);
+    // Flushes the encoders, the sound cut at the last audioEnd, and
+    // writes the end of the file. Throws HostError.
     void finish();
-    // Stops the encoder thread without finishing the file.
+    // Stops the encoder threads without finishing the file.
     void abandon();
 
     int64_t framesWritten() const;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    struct Pipeline;
+    std::unique_ptr<Pipeline> pipeline_;
 };
 
 }  // namespace glimmerdot::host

@@ -22,6 +22,7 @@ extern "C" {
 #include "host/media/Interrupt.h"
 #include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
+#include "host/render/VideoCodec.h"
 #include "plugin/Module.h"
 #ifdef GLIMMERDOT_WITH_PLAY
 #include "host/play/PlayCommand.h"
@@ -63,9 +64,11 @@ int main(int argc, char** argv) {
         "  glimmerdot render INPUT... -o 'DIR/{artist} - {title}.mp4' [OPTIONS]\n"
         "Names from the tags: {artist}, {title}, {album}, {track}, {name} (the file's name). An existing\n"
         "output is skipped unless -y.\n"
-        "Output types, chosen by the name: .mp4 and .mov (H.264 and AAC), .mkv (H.264 and FLAC),\n"
-        ".webm (VP9 and Opus), a pattern such as frames/%05d.png (PNG pictures, no audio),\n"
-        "or - for a Y4M stream on standard output.\n"
+        "Output types, chosen by the name: .mp4, .mov, .mkv, .webm, a pattern such as\n"
+        "frames/%05d.png (PNG pictures, no audio), or - for a Y4M stream on standard output.\n" +
+        glimmerdot::host::codecHelp() +
+        "The sound keeps the source's rate and channels where the codec takes them (Opus: 48 kHz).\n" +
+        glimmerdot::host::presetHelp() +
         "The settings options are the rows of the plug-in's options panel; --zoom-speed and\n"
         "--zoom act only with --visual-fx off.");
     glimmerdot::host::BatchOptions batch;
@@ -86,10 +89,14 @@ int main(int argc, char** argv) {
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
     render->add_flag("--strict", options.strict,
                      "Refuse a damaged or cut-off input (without it: render what decodes, with a warning)");
+    render->add_option("--codec", options.codec, "Video codec: h264, hevc, vp9 or av1 (default: the container's)");
     render->add_option_function<int>(
-        "--crf", [&options](const int& crf) { options.crf = crf; },
-        "Video quality: lower is better, 0 .. 51 (VP9: 0 .. 63; default 20 for H.264, 32 for VP9)");
-    render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow")->capture_default_str();
+        "--crf", [&options](const int& crf) { options.crf = crf; }, glimmerdot::host::crfHelp());
+    render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow (table below)")
+        ->capture_default_str();
+    render->add_option("--audio", options.audio,
+                       "encode: the source's samples in the container's codec; copy: the source's stream as it is")
+        ->capture_default_str();
     render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
         ->check(CLI::IsMember({"slow", "fast"}))
         ->capture_default_str();

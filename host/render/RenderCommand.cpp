@@ -22,11 +22,14 @@
 
 #include "host/media/Decoder.h"
 #include "host/media/DemoSong.h"
+#include "host/render/AudioEncoder.h"
 #include "host/render/Encoder.h"
 #include "host/media/FrameAudio.h"
 #include "host/media/Interrupt.h"
 #include "host/render/OutputTarget.h"
 #include "host/render/Progress.h"
+#include "host/render/SourceAudio.h"
+#include "host/render/VideoCodec.h"
 #include "host/media/SharedInfoWriter.h"
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
@@ -90,10 +93,29 @@ void reportInterruption(const RenderOptions& o, const Outcome& outcome) {
 
 int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outcome);
 
+bool takesCodec(OutputKind kind) { return kind != OutputKind::PngSequence && kind != OutputKind::Y4mStream; }
+
+// The video codec of the render: the one asked for or the container's.
+VideoCodec renderCodec(const RenderOptions& o) {
+    const OutputKind kind = outputKindFor(o.output);
+    std::optional<VideoCodec> asked;
+    if (!o.codec.empty()) {
+        asked = parseVideoCodec(o.codec);
+        if (!asked) {
+            throw HostError("--codec " + o.codec, "must be one of h264, hevc, vp9, av1");
+        }
+        if (!takesCodec(kind)) {
+            throw HostError("--codec " + o.codec, std::string(describe(kind)) + " output takes no --codec");
+        }
+    }
+    return takesCodec(kind) ? chooseVideoCodec(kind, asked) : VideoCodec::H264;
+}
+
 }  // namespace
 
 void checkRenderOptions(const RenderOptions& o) {
     const OutputKind kind = outputKindFor(o.output);
+    const VideoCodec codec = renderCodec(o);
     if (o.width < minimumSide || o.height < minimumSide || o.width > maximumSide || o.height > maximumSide) {
         throw HostError("--size " + sizeText(o.width, o.height), "width and height must lie between " +
                                                                      std::to_string(minimumSide) + " and " +
@@ -112,17 +134,34 @@ void checkRenderOptions(const RenderOptions& o) {
     if (o.duration && (!(*o.duration > durationLimits.low) || *o.duration > durationLimits.high)) {
         throw HostError("--duration", "must be a number of seconds " + describeLimits(durationLimits));
     }
+    if (takesCodec(kind)) {
+        checkPictureLimit(codec, o.width, o.height);
+    }
     if (o.crf) {
-        const int limit = kind == OutputKind::Webm ? 63 : 51;
-        if (*o.crf < 0 || *o.crf > limit) {
+        const CodecInfo& info = codecInfo(codec);
+        if (*o.crf < 0 || *o.crf > info.crfMax) {
             throw HostError("--crf " + std::to_string(*o.crf), std::string("must lie between 0 and ") +
-                                                                  std::to_string(limit) + " for " + describe(kind));
+                                                                  std::to_string(info.crfMax) + " for " + info.label);
         }
     }
-    const std::vector<std::string>& presets = presetNames();
-    if (std::find(presets.begin(), presets.end(), o.preset) == presets.end()) {
-        throw HostError("--preset " + o.preset, "must be one of ultrafast, superfast, veryfast, faster, fast, "
-                                                "medium, slow, slower, veryslow");
+    if (findPreset(o.preset) == nullptr) {
+        std::string names;
+        for (const PresetRow& row : presetTable()) {
+            names += std::string(names.empty() ? "" : ", ") + row.name;
+        }
+        throw HostError("--preset " + o.preset, "must be one of " + names);
+    }
+    if (o.audio != "encode" && o.audio != "copy") {
+        throw HostError("--audio " + o.audio, "must be encode or copy");
+    }
+    if (o.audio == "copy" && o.demo) {
+        throw HostError("--audio copy", "the demo song has no stream to copy; leave out --audio copy");
+    }
+    if (o.audio == "copy" && !hasAudio(kind)) {
+        throw HostError("--audio copy", std::string(describe(kind)) + " output carries no sound");
+    }
+    if (o.encoderThreads < 0) {
+        throw HostError("the encoder's threads", "must be 0 (as many as the machine has) or more");
     }
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");
@@ -165,15 +204,29 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     const std::atomic<bool>& interrupted = interruptRequested();
     const auto began = std::chrono::steady_clock::now();
 
+    const VideoCodec codec = renderCodec(o);
+    const AudioMode audioMode = o.audio == "copy" ? AudioMode::Copy : AudioMode::Encode;
     std::unique_ptr<AudioSource> source;
+    FileDecoder* file = nullptr;
     if (o.demo) {
         source = std::make_unique<DemoSong>();
     } else {
-        source = std::make_unique<FileDecoder>(o.input, o.strict);
+        auto decoder = std::make_unique<FileDecoder>(o.input, o.strict);
+        file = decoder.get();
+        source = std::move(decoder);
+        if (audioMode == AudioMode::Copy) {
+            checkAudioCopy(kind, *describeSourceAudio(*file, audioMode).copyParameters, o.input);
+        }
     }
     // The length a header states may be a guess: a start after it is
     // refused only once decoding finds the end before the start.
     const int64_t startSample = secondsToSamples(o.start);
+    // The output's sound is made from the source's own samples (or
+    // packets), which the decoder hands to the tap as it reads them.
+    SourceAudioTap tap(startSample, audioMode, file != nullptr ? file->audioStream() : nullptr);
+    if (file != nullptr && hasAudio(kind)) {
+        file->setAudioSink(&tap);
+    }
     const int64_t trackLength = source->lengthSamples();
     const int64_t wanted = o.duration ? std::max<int64_t>(secondsToSamples(*o.duration), 1) : -1;
     int64_t expected = trackLength > startSample ? trackLength - startSample : -1;
@@ -215,12 +268,16 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     // pre-roll runs, at the video's size, so that the video starts with
     // the intro.
     EncoderSettings encoding;
-    encoding.kind = kind;
-    encoding.width = o.width;
-    encoding.height = o.height;
-    encoding.fps = o.fps;
-    encoding.crf = o.crf.value_or(-1);
-    encoding.preset = o.preset;
+    encoding.video.kind = kind;
+    encoding.video.codec = codec;
+    encoding.video.width = o.width;
+    encoding.video.height = o.height;
+    encoding.video.fps = o.fps;
+    encoding.video.crf = o.crf.value_or(-1);
+    encoding.video.preset = o.preset;
+    encoding.video.threads = o.encoderThreads;
+    encoding.audio = file != nullptr ? describeSourceAudio(*file, audioMode) : demoSourceAudio();
+    encoding.tags = source->tags();
     std::future<std::unique_ptr<Encoder>> opening = std::async(std::launch::async, [&] {
         return std::make_unique<Encoder>(encoding, files.muxerPath(), o.output, &interrupted);
     });
@@ -289,8 +346,12 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
         }
 
         fillAudioFrame(frame, n, o.fps, samples, spectrum);
-        std::vector<int16_t> chunk(size_t(end - first) * channels);
-        samples.copy(first, end - first, chunk.data());
+        if (file == nullptr && hasAudio(kind)) {
+            // The demo song's samples are its own.
+            std::vector<int16_t> chunk(size_t(end - first) * channels);
+            samples.copy(first, end - first, chunk.data());
+            tap.addSamples(chunk.data(), end - first);
+        }
         const int32_t positionMs = int32_t(std::min<int64_t>(startMs + n * 1000 / o.fps, INT32_MAX));
         query.setPosition(positionMs);
         if (shared) {
@@ -299,7 +360,7 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
 
         uint32_t* pixels = encoder.acquireFrame();
         module.render(pixels, o.width, o.height, o.width, &frame);
-        encoder.submitFrame(pixels, std::move(chunk));
+        encoder.submitFrame(pixels, tap.take(), end);
         samples.release(first);
         progress.update(n + 1);
     }

@@ -26,6 +26,9 @@ struct RenderOptions {
     bool strict = false;  // refuse a damaged input instead of rendering what decodes
     std::optional<int> crf;  // none: the codec's default
     std::string preset = "veryfast";
+    std::string codec;            // --codec; empty: the container's
+    std::string audio = "encode"; // --audio: encode or copy
+    int encoderThreads = 0;       // the video encoder's; 0: the machine's
     PanelSettings panel;
     bool sharedInfo = false;  // the shared block instead of the query object
 };

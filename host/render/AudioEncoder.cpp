@@ -1,0 +1,403 @@
+// The output's audio.
+//
+// Encoding: each decoded frame goes through a resampler into the codec's
+// sample format, rate and layout (set up again whenever the source's
+// frames change, as in chained Ogg streams) and collects in a FIFO from
+// which whole codec frames are cut, only as far as the range's audio is
+// known to reach. At the end the rest is cut to the exact length, or
+// filled with silence where the source ended first; the last, shorter
+// frame is sent short where the codec allows it and padded otherwise.
+//
+// Copying: packets are written once they begin before the known end; at
+// the end those that begin after it are dropped, so the copy ends within
+// a packet of the video.
+#include "host/render/AudioEncoder.h"
+
+#include "host/render/VideoCodec.h"
+
+#include <algorithm>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace glimmerdot::host {
+
+namespace {
+
+constexpr int64_t aacBitRatePerChannel = 96000;
+constexpr int64_t opusBitRatePerChannel = 80000;
+
+// The source's rate where the codec takes it, else the nearest above,
+// else the highest.
+int chooseRate(const AVCodec* codec, int rate) {
+    if (codec->supported_samplerates == nullptr) {
+        return rate;
+    }
+    int above = 0, highest = 0;
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r) {
+        if (*r == rate) {
+            return rate;
+        }
+        if (*r > rate && (above == 0 || *r < above)) {
+            above = *r;
+        }
+        highest = std::max(highest, *r);
+    }
+    return above != 0 ? above : highest;
+}
+
+// The source's layout where the codec takes it, else one of as many
+// channels, else stereo.
+void chooseLayout(const AVCodec* codec, const AVChannelLayout& source, AVChannelLayout* out) {
+    if (codec->ch_layouts == nullptr) {
+        av_channel_layout_copy(out, &source);
+        return;
+    }
+    const AVChannelLayout* sameCount = nullptr;
+    const AVChannelLayout* stereo = nullptr;
+    for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels != 0; ++l) {
+        if (av_channel_layout_compare(l, &source) == 0) {
+            av_channel_layout_copy(out, &source);
+            return;
+        }
+        if (sameCount == nullptr && l->nb_channels == source.nb_channels) {
+            sameCount = l;
+        }
+        if (stereo == nullptr && l->nb_channels == 2) {
+            stereo = l;
+        }
+    }
+    const AVChannelLayout* chosen = sameCount != nullptr ? sameCount : stereo != nullptr ? stereo : codec->ch_layouts;
+    av_channel_layout_copy(out, chosen);
+}
+
+bool isFloat(AVSampleFormat format) {
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+}
+
+// The source's format where the codec takes it (packed or planar), float
+// for float sources, 32-bit for more than 16 bits, else the codec's first.
+AVSampleFormat chooseFormat(const AVCodec* codec, AVSampleFormat source, int bits) {
+    const AVSampleFormat* formats = codec->sample_fmts;
+    if (formats == nullptr) {
+        return source;
+    }
+    auto takes = [&](AVSampleFormat f) {
+        for (const AVSampleFormat* p = formats; *p != AV_SAMPLE_FMT_NONE; ++p) {
+            if (*p == f) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (AVSampleFormat f : {source, av_get_packed_sample_fmt(source), av_get_planar_sample_fmt(source)}) {
+        if (takes(f)) {
+            return f;
+        }
+    }
+    if (isFloat(source) && takes(AV_SAMPLE_FMT_FLT)) {
+        return AV_SAMPLE_FMT_FLT;
+    }
+    if (bits > 16 && takes(AV_SAMPLE_FMT_S32)) {
+        return AV_SAMPLE_FMT_S32;
+    }
+    return formats[0];
+}
+
+void sourceLayout(const OutputAudioSource& source, AVChannelLayout* layout) {
+    if (source.channelMask == 0 || av_channel_layout_from_mask(layout, source.channelMask) < 0 ||
+        layout->nb_channels != source.channels) {
+        av_channel_layout_uninit(layout);
+        av_channel_layout_default(layout, source.channels);
+    }
+}
+
+const std::vector<OutputKind> soundContainers = {OutputKind::Mp4, OutputKind::Mov, OutputKind::Mkv,
+                                                 OutputKind::Webm};
+
+bool containerHolds(OutputKind kind, AVCodecID codec) {
+    const AVOutputFormat* format = av_guess_format(muxerName(kind), nullptr, nullptr);
+    return format != nullptr && avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+}  // namespace
+
+void checkAudioCopy(OutputKind kind, const AVCodecParameters& parameters, const std::string& input) {
+    const char* codec = avcodec_get_name(parameters.codec_id);
+    if (!hasAudio(kind)) {
+        throw HostError("--audio copy", std::string(describe(kind)) + " output carries no sound");
+    }
+    if (containerHolds(kind, parameters.codec_id)) {
+        return;
+    }
+    std::string holders;
+    for (OutputKind other : soundContainers) {
+        if (containerHolds(other, parameters.codec_id)) {
+            holders += std::string(holders.empty() ? "" : ", ") + describe(other);
+        }
+    }
+    throw HostError("--audio copy", std::string(describe(kind)) + " cannot hold the " + codec + " audio of " + input +
+                                        "; " + (holders.empty() ? std::string("no output type takes it")
+                                                                : holders + " output can") +
+                                        ", or leave out --audio copy to encode it");
+}
+
+AudioEncoder::AudioEncoder(OutputKind kind, const OutputAudioSource& source, Muxer& muxer)
+    : muxer_(muxer), mode_(source.mode) {
+    packet_ = av_packet_alloc();
+    if (packet_ == nullptr) {
+        throw HostError(muxer.target(), "out of memory for the audio");
+    }
+    if (mode_ == AudioMode::Copy) {
+        stream_ = muxer.addStream();
+        if (source.copyParameters == nullptr || avcodec_parameters_copy(stream_->codecpar, source.copyParameters) < 0) {
+            throw HostError(muxer.target(), "cannot copy the source's audio stream");
+        }
+        stream_->codecpar->codec_tag = 0;  // the container's own tag
+        timeBaseNum_ = source.timeBaseNum;
+        timeBaseDen_ = source.timeBaseDen;
+        stream_->time_base = AVRational{timeBaseNum_, timeBaseDen_};
+        return;
+    }
+
+    const char* name = audioEncoderName(kind);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(name);
+    if (encoder == nullptr) {
+        throw HostError(muxer.target(), std::string("the ") + name + " encoder is not available in this FFmpeg");
+    }
+    codec_ = avcodec_alloc_context3(encoder);
+    sound_ = av_frame_alloc();
+    if (codec_ == nullptr || sound_ == nullptr) {
+        throw HostError(muxer.target(), "out of memory for the audio");
+    }
+    AVChannelLayout layout{};
+    sourceLayout(source, &layout);
+    chooseLayout(encoder, layout, &codec_->ch_layout);
+    av_channel_layout_uninit(&layout);
+    codec_->sample_fmt = chooseFormat(encoder, AVSampleFormat(source.sampleFormat), source.bits);
+    if (codec_->sample_fmt == AV_SAMPLE_FMT_S32) {
+        // FLAC writes 24 bits at most here.
+        codec_->bits_per_raw_sample = std::min(source.bits, 24);
+    }
+    outRate_ = chooseRate(encoder, source.sampleRate);
+    codec_->sample_rate = outRate_;
+    codec_->time_base = AVRational{1, outRate_};
+    if (kind == OutputKind::Webm) {
+        codec_->bit_rate = opusBitRatePerChannel * codec_->ch_layout.nb_channels;
+    } else if (kind != OutputKind::Mkv) {
+        codec_->bit_rate = aacBitRatePerChannel * codec_->ch_layout.nb_channels;
+    }
+    if (muxer.globalHeader()) {
+        codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    const int error = avcodec_open2(codec_, encoder, nullptr);
+    if (error < 0) {
+        throwWriteError(muxer.target(), std::string("cannot open the ") + name + " encoder", error);
+    }
+    stream_ = muxer.addStream();
+    stream_->time_base = codec_->time_base;
+    avcodec_parameters_from_context(stream_->codecpar, codec_);
+
+    const bool variable = (encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
+    frameSize_ = (variable || codec_->frame_size <= 0) ? 1024 : codec_->frame_size;
+    shortLastFrame_ = variable || (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+    fifo_ = av_audio_fifo_alloc(codec_->sample_fmt, codec_->ch_layout.nb_channels, frameSize_ * 4);
+    if (fifo_ == nullptr) {
+        throw HostError(muxer.target(), "out of memory for the audio");
+    }
+}
+
+AudioEncoder::~AudioEncoder() {
+    if (resampled_ != nullptr) {
+        av_freep(&resampled_[0]);
+        av_freep(&resampled_);
+    }
+    av_audio_fifo_free(fifo_);
+    swr_free(&resampler_);
+    av_frame_free(&sound_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+}
+
+void AudioEncoder::configureResampler(const AVFrame& frame) {
+    AVChannelLayout layout{};
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0) {
+        av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 2);
+    } else {
+        av_channel_layout_copy(&layout, &frame.ch_layout);
+    }
+    const uint64_t mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+    if (resampler_ != nullptr && inRate_ == frame.sample_rate && inFormat_ == frame.format && inMask_ == mask &&
+        inChannels_ == layout.nb_channels) {
+        av_channel_layout_uninit(&layout);
+        return;
+    }
+    if (resampler_ != nullptr) {
+        drainResampler();  // what the old set-up holds comes first
+    }
+    swr_free(&resampler_);
+    const int error = swr_alloc_set_opts2(&resampler_, &codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate,
+                                          &layout, AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
+    inRate_ = frame.sample_rate;
+    inFormat_ = frame.format;
+    inMask_ = mask;
+    inChannels_ = layout.nb_channels;
+    av_channel_layout_uninit(&layout);
+    if (error < 0 || swr_init(resampler_) < 0) {
+        throw HostError(muxer_.target(), "cannot convert the source's audio for the output");
+    }
+}
+
+void AudioEncoder::reserve(int room) {
+    if (room <= resampledRoom_) {
+        return;
+    }
+    if (resampled_ != nullptr) {
+        av_freep(&resampled_[0]);
+        av_freep(&resampled_);
+    }
+    if (av_samples_alloc_array_and_samples(&resampled_, nullptr, codec_->ch_layout.nb_channels, room,
+                                           codec_->sample_fmt, 0) < 0) {
+        throw HostError(muxer_.target(), "out of memory for the audio");
+    }
+    resampledRoom_ = room;
+}
+
+void AudioEncoder::drainResampler() {
+    reserve(swr_get_out_samples(resampler_, 0) + 32);
+    const int made = swr_convert(resampler_, resampled_, resampledRoom_, nullptr, 0);
+    if (made > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(resampled_), made) < made) {
+        throw HostError(muxer_.target(), "out of memory for the audio");
+    }
+}
+
+void AudioEncoder::convert(const SourceFrame& source) {
+    const AVFrame& frame = *source.frame;
+    const int count = frame.nb_samples - source.skip;
+    if (count <= 0 && frame.nb_samples > 0) {
+        return;
+    }
+    configureResampler(frame);
+    reserve(swr_get_out_samples(resampler_, count) + 32);
+    // The input from the first sample inside the range on.
+    const AVSampleFormat format = AVSampleFormat(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int planes = planar ? frame.ch_layout.nb_channels : 1;
+    const size_t offset = size_t(source.skip) * size_t(av_get_bytes_per_sample(format)) *
+                          size_t(planar ? 1 : frame.ch_layout.nb_channels);
+    std::vector<const uint8_t*> input(size_t(std::max(planes, 1)));
+    for (int p = 0; p < planes; ++p) {
+        input[size_t(p)] = frame.extended_data[p] + offset;
+    }
+    const int made = swr_convert(resampler_, resampled_, resampledRoom_, input.data(), count);
+    if (made < 0) {
+        throw HostError(muxer_.target(), "cannot convert the source's audio for the output");
+    }
+    if (made > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(resampled_), made) < made) {
+        throw HostError(muxer_.target(), "out of memory for the audio");
+    }
+}
+
+void AudioEncoder::send(AVFrame* frame) {
+    const int sent = avcodec_send_frame(codec_, frame);
+    if (sent < 0 && sent != AVERROR_EOF) {
+        throwWriteError(muxer_.target(), "encoding the audio failed", sent);
+    }
+    while (true) {
+        const int received = avcodec_receive_packet(codec_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return;
+        }
+        if (received < 0) {
+            throwWriteError(muxer_.target(), "encoding the audio failed", received);
+        }
+        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+        packet_->stream_index = stream_->index;
+        muxer_.write(packet_);
+    }
+}
+
+// Sends codec frames while the FIFO holds a whole one before `limit`
+// (output samples); at the end, up to `limit` exactly.
+void AudioEncoder::encodeUpTo(int64_t limit, bool atEnd) {
+    const int channelCount = codec_->ch_layout.nb_channels;
+    while (pts_ < limit) {
+        const int64_t room = limit - pts_;
+        const int available = av_audio_fifo_size(fifo_);
+        int count = 0;
+        if (atEnd) {
+            count = int(std::min<int64_t>(room, frameSize_));
+        } else if (available >= frameSize_ && room >= frameSize_) {
+            count = frameSize_;
+        } else {
+            return;
+        }
+        av_frame_unref(sound_);
+        sound_->nb_samples = (count < frameSize_ && !shortLastFrame_) ? frameSize_ : count;
+        sound_->format = codec_->sample_fmt;
+        sound_->sample_rate = codec_->sample_rate;
+        av_channel_layout_copy(&sound_->ch_layout, &codec_->ch_layout);
+        if (av_frame_get_buffer(sound_, 0) < 0) {
+            throw HostError(muxer_.target(), "out of memory for the audio");
+        }
+        av_samples_set_silence(sound_->extended_data, 0, sound_->nb_samples, channelCount, codec_->sample_fmt);
+        av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_->extended_data), std::min(count, available));
+        sound_->pts = pts_;
+        pts_ += sound_->nb_samples;
+        send(sound_);
+    }
+}
+
+void AudioEncoder::writeCopies(int64_t end, bool atEnd) {
+    const AVRational timeBase{timeBaseNum_, timeBaseDen_};
+    const int64_t limit = av_rescale_q(end, AVRational{1, sampleRate}, timeBase);
+    while (!copies_.empty()) {
+        AVPacket* p = copies_.front().get();
+        const int64_t time = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+        if (time >= limit) {
+            if (atEnd) {
+                copies_.clear();
+            }
+            return;
+        }
+        av_packet_rescale_ts(p, timeBase, stream_->time_base);
+        p->stream_index = stream_->index;
+        muxer_.write(p);
+        copies_.pop_front();
+    }
+}
+
+void AudioEncoder::add(AudioChunk chunk, int64_t end) {
+    if (mode_ == AudioMode::Copy) {
+        for (PacketPtr& p : chunk.packets) {
+            copies_.push_back(std::move(p));
+        }
+        writeCopies(end, false);
+        return;
+    }
+    for (const SourceFrame& frame : chunk.frames) {
+        convert(frame);
+        encodeUpTo(av_rescale(end, outRate_, sampleRate), false);
+    }
+}
+
+void AudioEncoder::finish(int64_t end) {
+    if (mode_ == AudioMode::Copy) {
+        writeCopies(end, true);
+        return;
+    }
+    if (resampler_ != nullptr) {
+        drainResampler();
+    }
+    encodeUpTo(av_rescale(end, outRate_, sampleRate), true);
+    send(nullptr);
+}
+
+}  // namespace glimmerdot::host

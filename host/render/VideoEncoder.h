@@ -1,0 +1,61 @@
+// The video side of the output: the encoder chosen for the output kind
+// and codec, set up with the preset, quality and threads, its stream in
+// the muxer, and the pictures it takes (yuv420p, or RGB24 for PNG).
+#pragma once
+
+#include <cstdint>
+
+#include "host/render/Muxer.h"
+#include "host/render/VideoCodec.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace glimmerdot::host {
+
+struct VideoSettings {
+    OutputKind kind = OutputKind::Mp4;
+    VideoCodec codec = VideoCodec::H264;  // for the four containers
+    int32_t width = 1280;
+    int32_t height = 720;
+    int32_t fps = 30;
+    int crf = -1;                      // -1: the codec's default
+    std::string preset = defaultPreset;
+    int threads = 0;                   // 0: as many as the machine has
+};
+
+// The encoder's threads for a setting of 0.
+int machineThreads();
+
+class VideoEncoder {
+public:
+    VideoEncoder(const VideoSettings& settings, Muxer& muxer);
+    ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // A picture of the encoder's size and format.
+    AVFrame* newPicture() const;
+    // Converts 0x00RRGGBB words (pitch = width) into the picture.
+    void convert(const uint32_t* pixels, AVFrame* picture) const;
+    // Encodes the next picture and writes what comes out.
+    void encode(AVFrame* picture);
+    // Sends the end and writes the rest.
+    void flush();
+    int64_t picturesEncoded() const { return pts_; }
+
+private:
+    void send(AVFrame* picture);
+
+    VideoSettings settings_;
+    Muxer& muxer_;
+    AVCodecContext* codec_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int64_t pts_ = 0;
+    bool flushed_ = false;
+};
+
+}  // namespace glimmerdot::host
