@@ -122,9 +122,26 @@ void sourceLayout(const OutputAudioSource& source, AVChannelLayout* layout) {
 const std::vector<OutputKind> soundContainers = {OutputKind::Mp4, OutputKind::Mov, OutputKind::Mkv,
                                                  OutputKind::Webm};
 
-bool containerHolds(OutputKind kind, AVCodecID codec) {
-    const AVOutputFormat* format = av_guess_format(muxerName(kind), nullptr, nullptr);
-    return format != nullptr && avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+// Whether FFmpeg's muxer for `kind` writes a header for the stream: the
+// exact rule, experimental pairings (FLAC in MP4) refused as they are.
+bool containerHolds(OutputKind kind, const AVCodecParameters& parameters) {
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, muxerName(kind), nullptr) < 0 || context == nullptr) {
+        return false;
+    }
+    bool holds = false;
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    if (stream != nullptr && avcodec_parameters_copy(stream->codecpar, &parameters) >= 0 &&
+        avio_open_dyn_buf(&context->pb) >= 0) {
+        stream->codecpar->codec_tag = 0;
+        holds = avformat_write_header(context, nullptr) >= 0;
+        uint8_t* bytes = nullptr;
+        avio_close_dyn_buf(context->pb, &bytes);
+        av_free(bytes);
+        context->pb = nullptr;
+    }
+    avformat_free_context(context);
+    return holds;
 }
 
 }  // namespace
@@ -134,16 +151,16 @@ void checkAudioCopy(OutputKind kind, const AVCodecParameters& parameters, const 
     if (!hasAudio(kind)) {
         throw HostError("--audio copy", std::string(describe(kind)) + " output carries no sound");
     }
-    if (containerHolds(kind, parameters.codec_id)) {
+    if (containerHolds(kind, parameters)) {
         return;
     }
     std::string holders;
     for (OutputKind other : soundContainers) {
-        if (containerHolds(other, parameters.codec_id)) {
-            holders += std::string(holders.empty() ? "" : ", ") + describe(other);
+        if (containerHolds(other, parameters)) {
+            holders += std::string(holders.empty() ? "" : ", ") + containerName(other);
         }
     }
-    throw HostError("--audio copy", std::string(describe(kind)) + " cannot hold the " + codec + " audio of " + input +
+    throw HostError("--audio copy", std::string(containerName(kind)) + " cannot hold the " + codec + " audio of " + input +
                                         "; " + (holders.empty() ? std::string("no output type takes it")
                                                                 : holders + " output can") +
                                         ", or leave out --audio copy to encode it");

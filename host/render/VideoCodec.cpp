@@ -52,6 +52,13 @@ std::string joined(const std::vector<std::string>& words, const char* last) {
 
 const std::vector<OutputKind> containers = {OutputKind::Mp4, OutputKind::Mov, OutputKind::Mkv, OutputKind::Webm};
 
+int64_t blocksOf(const PictureLimit& limit, int32_t width, int32_t height) {
+    const int64_t b = limit.block;
+    return ((width + b - 1) / b) * ((height + b - 1) / b);
+}
+
+}  // namespace
+
 const char* containerName(OutputKind kind) {
     switch (kind) {
     case OutputKind::Mp4: return "MP4";
@@ -61,13 +68,6 @@ const char* containerName(OutputKind kind) {
     default: return describe(kind);
     }
 }
-
-int64_t blocksOf(const PictureLimit& limit, int32_t width, int32_t height) {
-    const int64_t b = limit.block;
-    return ((width + b - 1) / b) * ((height + b - 1) / b);
-}
-
-}  // namespace
 
 const CodecInfo& codecInfo(VideoCodec codec) {
     for (const CodecInfo& info : codecTable) {

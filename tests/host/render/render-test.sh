@@ -105,6 +105,73 @@ mp4 | mov | mkv | webm)
   check "no temporary file left" "$(ls -A | grep -vc "^out.$case_name\$")" 0
   ;;
 
+codecs)
+  # Each codec in each container that takes it: codec, size, pixel
+  # format, frames and the container's audio; HEVC in MP4 and MOV tagged
+  # hvc1 for the players that need it.
+  declare -A acodec=([mp4]=aac [mov]=aac [mkv]=flac [webm]=opus)
+  for pair in mp4:h264 mp4:hevc mp4:av1 mov:h264 mov:hevc mkv:h264 mkv:hevc mkv:vp9 mkv:av1 webm:vp9 webm:av1; do
+    container="${pair%%:*}" codec="${pair##*:}"
+    out="$codec.$container"
+    render --demo -o "$out" --codec "$codec" --duration 1 "${small[@]}"
+    check "exit status for $out" "$?" 0
+    check_video "$out" "$codec" 160 90 yuv420p 30
+    check_audio "$out" "${acodec[$container]}" 1.0
+  done
+  check "HEVC in MP4 tagged" "$(probe hevc.mp4 v codec_tag_string)" hvc1
+  check "HEVC in MOV tagged" "$(probe hevc.mov v codec_tag_string)" hvc1
+  check "nothing else written" "$(ls -A | grep -vc '^[a-z0-9]*\.\(mp4\|mov\|mkv\|webm\)$')" 0
+  # The preset and quality reach the encoder: a lower --crf gives a
+  # larger file of the same frames.
+  render --demo -o coarse.webm --crf 50 --preset ultrafast --duration 1 "${small[@]}"
+  render --demo -o fine.webm --crf 10 --preset ultrafast --duration 1 "${small[@]}"
+  if (($(stat -c %s fine.webm) > $(stat -c %s coarse.webm))); then pass; else fail "--crf does not reach VP9"; fi
+  ;;
+
+source-audio)
+  # The output's sound is the source's own: rate, channels and bits, the
+  # samples themselves where the codec is lossless, from --start on.
+  ffmpeg -v error -f lavfi -i "anoisesrc=sample_rate=96000:duration=2.5:seed=4" \
+    -filter_complex "[0]pan=5.1|c0=c0|c1=0.5*c0|c2=0.25*c0|c3=0.1*c0|c4=0.7*c0|c5=0.3*c0" -c:a flac -sample_fmt s32 \
+    -metadata title="Six Channels" -metadata artist=Tester -metadata album=Tests -metadata date=2024 \
+    -metadata track=3 six.flac
+  render six.flac -o six.mkv --start 0.5 --duration 1 "${small[@]}"
+  check "exit status" "$?" 0
+  check "FLAC layout" "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channel_layout,bits_per_raw_sample -of csv=p=0 six.mkv)" "flac,96000,5.1,24"
+  ffmpeg -v error -i six.flac -f s32le source.raw
+  ffmpeg -v error -i six.mkv -f s32le output.raw
+  # 6 channels of 4 bytes: the range 0.5 s .. 1.5 s of the source.
+  if cmp -s output.raw <(tail -c +$((48000 * 24 + 1)) source.raw | head -c $((96000 * 24))); then
+    pass
+  else
+    fail "the FLAC's samples are not the source's from 0.5 s to 1.5 s"
+  fi
+  render six.flac -o six.mp4 --duration 1 "${small[@]}"
+  check "AAC keeps rate and channels" "$(probe six.mp4 a sample_rate),$(probe six.mp4 a channels)" "96000,6"
+  check_audio six.mp4 aac 1.0
+  render six.flac -o six.webm --duration 1 "${small[@]}"
+  check "Opus at 48 kHz with the channels" "$(probe six.webm a sample_rate),$(probe six.webm a channels)" "48000,6"
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=192000:duration=1.2" -c:a pcm_s24le high.wav
+  render high.wav -o high.mp4 "${small[@]}"
+  check "AAC at its highest rate for 192 kHz" "$(probe high.mp4 a sample_rate)" 96000
+  render high.wav -o high.mkv "${small[@]}"
+  check "FLAC keeps 192 kHz 24-bit" "$(probe high.mkv a sample_rate),$(probe high.mkv a bits_per_raw_sample)" "192000,24"
+  check_audio high.mkv flac 1.2
+  # The tags go into the container.
+  for out in six.mkv six.mp4; do
+    tags="$(ffprobe -v error -show_entries format_tags=title,artist,album,date,track -of default=nw=1:nk=1 "$out" | sort | tr '\n' ,)"
+    check "tags of $out" "$tags" "2024,3,Six Channels,Tester,Tests,"
+  done
+  # --audio copy passes the source's packets through.
+  ffmpeg -v error -f lavfi -i "sine=frequency=300:duration=3" -c:a libmp3lame tone.mp3
+  render tone.mp3 -o copy.mp4 --audio copy --start 1 --duration 1.5 "${small[@]}"
+  check "exit status of a copy" "$?" 0
+  check "copied codec" "$(probe copy.mp4 a codec_name)" mp3
+  near "copied length, within a packet" "$(audio_seconds copy.mp4)" 1.5 0.03
+  render six.flac -o copy.mkv --audio copy --duration 1 "${small[@]}"
+  check "copied FLAC" "$(probe copy.mkv a codec_name),$(probe copy.mkv a channels)" "flac,6"
+  ;;
+
 png)
   mkdir frames
   render --demo -o 'frames/%05d.png' --duration 1.5 "${small[@]}"
@@ -179,14 +246,12 @@ inputs)
     frames="$(count_frames "$input.mkv")"
     near "frames for $input" "$frames" 45 1
     check_audio "$input.mkv" flac "$(python3 -c "print($frames / 30)")"
-    check "sample rate for $input" "$(probe "$input.mkv" a sample_rate)" 44100
-    check "channels for $input" "$(probe "$input.mkv" a channels)" 2
+    # The output keeps the source's rate and channels.
+    rate=48000 layout=2
+    if [[ $input == mono.wav ]]; then rate=22050 layout=1; fi
+    check "sample rate for $input" "$(probe "$input.mkv" a sample_rate)" "$rate"
+    check "channels for $input" "$(probe "$input.mkv" a channels)" "$layout"
   done
-  # Mono is duplicated into both channels at full level.
-  levels="$(ffmpeg -v error -i mono.wav.mkv -af "astats=metadata=1:reset=0,ametadata=print:file=-" -f null - |
-    grep -E 'lavfi.astats.(1|2).Peak_level' | tail -n 2 | sed 's/.*=//' | tr '\n' ' ')"
-  read -r left right <<<"$levels"
-  near "mono left and right alike" "${left:-99}" "${right:-0}" 0.01
   ;;
 
 deterministic)
@@ -249,6 +314,16 @@ errors)
   expect_error "give an INPUT file or --demo" out.mp4 -o out.mp4
   expect_error "%5d.png: '%5d' is no frame number a PNG pattern takes: use %d, or %0Nd" '%5d.png' \
     tone.wav -o '%5d.png'
+  expect_error "--codec hevc: WebM cannot hold HEVC video; --codec vp9 or av1 works" out.webm tone.wav -o out.webm --codec hevc
+  expect_error "--codec vp9: MP4 cannot hold VP9 video; --codec h264, hevc or av1 works" out.mp4 tone.wav -o out.mp4 --codec vp9
+  expect_error "--codec mpeg2: must be one of h264, hevc, vp9, av1" out.mkv tone.wav -o out.mkv --codec mpeg2
+  expect_error "--codec av1: PNG sequence output takes no --codec" 'f%03d.png' tone.wav -o 'f%03d.png' --codec av1
+  expect_error "--size 8192x8192: too large for H.264" out.mp4 tone.wav -o out.mp4 --size 8192x8192
+  expect_error "the largest of this shape is 5970x5970" out.mkv tone.wav -o out.mkv --codec hevc --size 8192x8192
+  expect_error "--crf 60: must lie between 0 and 51 for HEVC" out.mp4 tone.wav -o out.mp4 --codec hevc --crf 60
+  expect_error "--audio copy: MP4 cannot hold the flac audio of tone.flac; MKV output can" out.mp4 tone.flac -o out.mp4 --audio copy
+  expect_error "--audio copy: the demo song has no stream to copy" out.mp4 --demo -o out.mp4 --audio copy
+  expect_error "--audio loud: must be encode or copy" out.mp4 tone.wav -o out.mp4 --audio loud
   chmod 755 locked
   # Output names up to the 255-byte limit: the temporary name beside them
   # is shortened to fit.
