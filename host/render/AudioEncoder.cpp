@@ -323,22 +323,7 @@ void AudioEncoder::convert(const SourceFrame& source) {
 }
 
 void AudioEncoder::send(AVFrame* frame) {
-    const int sent = avcodec_send_frame(codec_, frame);
-    if (sent < 0 && sent != AVERROR_EOF) {
-        throwWriteError(muxer_.target(), "encoding the audio failed", sent);
-    }
-    while (true) {
-        const int received = avcodec_receive_packet(codec_, packet_);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-            return;
-        }
-        if (received < 0) {
-            throwWriteError(muxer_.target(), "encoding the audio failed", received);
-        }
-        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-        packet_->stream_index = stream_->index;
-        muxer_.write(packet_);
-    }
+    encodeAndWrite(muxer_, codec_, stream_, packet_, frame, "encoding the audio failed");
 }
 
 // Sends codec frames while the FIFO holds a whole one before `limit`

@@ -2,6 +2,7 @@
 #include "host/render/Muxer.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -111,6 +112,26 @@ void Muxer::write(AVPacket* packet) {
     }
     if (error < 0) {
         throwWriteError(target_, "cannot be written", error);
+    }
+}
+
+void encodeAndWrite(Muxer& muxer, AVCodecContext* codec, AVStream* stream, AVPacket* packet, AVFrame* frame,
+                    const char* what) {
+    const int sent = avcodec_send_frame(codec, frame);
+    if (sent < 0 && sent != AVERROR_EOF) {
+        throwWriteError(muxer.target(), what, sent);
+    }
+    while (true) {
+        const int received = avcodec_receive_packet(codec, packet);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return;
+        }
+        if (received < 0) {
+            throwWriteError(muxer.target(), what, received);
+        }
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        muxer.write(packet);
     }
 }
 

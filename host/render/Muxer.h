@@ -11,7 +11,9 @@
 #include "host/media/AudioSource.h"
 #include "host/render/OutputTarget.h"
 
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
 struct AVPacket;
 struct AVStream;
 
@@ -49,6 +51,11 @@ private:
     AVFormatContext* context_ = nullptr;
     std::mutex mutex_;
 };
+
+// Sends a frame (nullptr: the end) to an encoder and writes every packet
+// it gives back into `stream`; `what` names the failure.
+void encodeAndWrite(Muxer& muxer, AVCodecContext* codec, AVStream* stream, AVPacket* packet, AVFrame* frame,
+                    const char* what);
 
 // FFmpeg's muxer for an output kind.
 const char* muxerName(OutputKind kind);

@@ -181,22 +181,7 @@ void VideoEncoder::convert(const uint32_t* pixels, AVFrame* p) const {
 }
 
 void VideoEncoder::send(AVFrame* picture) {
-    const int sent = avcodec_send_frame(codec_, picture);
-    if (sent < 0 && sent != AVERROR_EOF) {
-        throwWriteError(muxer_.target(), "encoding failed", sent);
-    }
-    while (true) {
-        const int received = avcodec_receive_packet(codec_, packet_);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
-            return;
-        }
-        if (received < 0) {
-            throwWriteError(muxer_.target(), "encoding failed", received);
-        }
-        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-        packet_->stream_index = stream_->index;
-        muxer_.write(packet_);
-    }
+    encodeAndWrite(muxer_, codec_, stream_, packet_, picture, "encoding failed");
 }
 
 void VideoEncoder::encode(AVFrame* picture) {
