@@ -22,14 +22,15 @@ namespace glimmerdot::host {
 
 namespace {
 
-// The --crf defaults give pictures that look alike at 1280x720: an SSIM
-// within a small band of H.264's at its default over the demo song
-// (tests/host/render/measure-codecs.sh measures them).
+// The --crf defaults give pictures that look alike at 1280x720: over the
+// 30 s demo song at the default preset their SSIM lies within 0.003 (H.264
+// 0.976, HEVC 0.976, VP9 0.974, AV1 0.973; tests/host/render/
+// measure-codecs.sh measures them with the sizes).
 const std::vector<CodecInfo> codecTable = {
     {VideoCodec::H264, "h264", "H.264", "libx264", 51, 20, {16880, 16880, 139264, 16}},
-    {VideoCodec::Hevc, "hevc", "HEVC", "libx265", 51, 22, {16888, 16888, 35651584, 1}},
-    {VideoCodec::Vp9, "vp9", "VP9", "libvpx-vp9", 63, 32, {16384, 16384, 35651584, 1}},
-    {VideoCodec::Av1, "av1", "AV1", "libsvtav1", 63, 35, {16384, 8704, 35651584, 1}},
+    {VideoCodec::Hevc, "hevc", "HEVC", "libx265", 51, 19, {16888, 16888, 35651584, 1}},
+    {VideoCodec::Vp9, "vp9", "VP9", "libvpx-vp9", 63, 26, {16384, 16384, 35651584, 1}},
+    {VideoCodec::Av1, "av1", "AV1", "libsvtav1", 63, 24, {16384, 8704, 35651584, 1}},
 };
 
 // libvpx-vp9's realtime cpu-used runs from 5 (slowest of the realtime

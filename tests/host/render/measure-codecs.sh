@@ -30,13 +30,18 @@ ffmpeg_settings() { # CODEC WIDTH
   while ((tiles < 6 && ($2 >> (tiles + 1)) >= 256)); do tiles=$((tiles + 1)); done
   case "$1" in
   h264) echo "-c:v libx264 -preset veryfast -crf 20" ;;
-  hevc) echo "-c:v libx265 -preset veryfast -crf 22 -x265-params log-level=error -tag:v hvc1" ;;
-  vp9) echo "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -tile-columns $tiles -threads $threads -crf 32 -b:v 0" ;;
-  av1) echo "-c:v libsvtav1 -preset 10 -crf 35" ;;
+  hevc) echo "-c:v libx265 -preset veryfast -crf 19 -x265-params log-level=error -tag:v hvc1" ;;
+  vp9) echo "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1 -tile-columns $tiles -threads $threads -crf 26 -b:v 0" ;;
+  av1) echo "-c:v libsvtav1 -preset 10 -crf 24" ;;
   esac
 }
 timed() { /usr/bin/time -f '%e' "$@" 2>&1 >/dev/null | tail -n 1; }
-ssim() { ffmpeg -nostdin -v info -i "$1" -i "$2" -lavfi "[0:v][1:v]ssim" -f null - 2>&1 | grep -o 'All:[0-9.]*' | cut -d: -f2; }
+# Frames are paired by number: Matroska's millisecond times would pair
+# some frames with their neighbours.
+ssim() {
+  ffmpeg -nostdin -v info -i "$1" -i "$2" -lavfi "[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];[a][b]ssim" -f null - 2>&1 |
+    grep -o 'All:[0-9.]*' | cut -d: -f2
+}
 
 for size in $sizes; do
   width="${size%x*}"
