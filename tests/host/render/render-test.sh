@@ -556,8 +556,8 @@ names)
 start)
   # --start seeks where the format can and lands on the exact sample: the
   # sound from 13.37 s on is, sample for sample, what a render from the
-  # start has there (MKV's audio is FLAC, lossless). 48 kHz inputs are
-  # resampled, so the resampler too must start where it stood.
+  # start has there (MKV's audio is FLAC, lossless, at the input's own
+  # rate: the source's samples themselves).
   src=(-f lavfi -i "sine=frequency=330:sample_rate=48000:duration=16" -f lavfi
     -i "anoisesrc=d=16:a=0.2:c=pink:r=48000" -filter_complex "[0][1]amerge=inputs=2")
   ffmpeg -v error "${src[@]}" -c:a pcm_s16le s.wav
@@ -573,8 +573,11 @@ start)
     check "exit status for $input" "$?" 0
     ffmpeg -v error -i "$input.full.mkv" -f s16le "$input.full.raw"
     ffmpeg -v error -i "$input.part.mkv" -f s16le "$input.part.raw"
-    # 13.37 s is sample 589617, 4 bytes a sample.
-    if cmp -s <(tail -c +$((589617 * 4 + 1)) "$input.full.raw" | head -c $((44100 * 4))) "$input.part.raw"; then pass; else
+    # The output keeps the input's rate: 13.37 s is sample 641760 at
+    # 48 kHz, 589617 at 44.1 kHz; 4 bytes a sample.
+    rate="$(probe "$input.part.mkv" a sample_rate)"
+    at=$((1337 * rate / 100))
+    if cmp -s <(tail -c +$((at * 4 + 1)) "$input.full.raw" | head -c $((rate * 4))) "$input.part.raw"; then pass; else
       fail "$input: the sound from --start 13.37 is not the track's from 13.37 s"
     fi
   done
