@@ -32,9 +32,11 @@ enum class SeekResult {
 struct TrackTags {
     std::string artist;
     std::string title;
-    std::string album;
-    std::string date;
-    std::string track;
+    // Copied into a render's output; members with initializers, so that
+    // the hosts' {artist, title} records stay as they are.
+    std::string album{};
+    std::string date{};
+    std::string track{};
 };
 
 class AudioSource {

@@ -39,7 +39,7 @@ private:
     void wait();
 
     std::string name_ = "demo";
-    TrackTags tags_{"Glimmerdot", "Demo", {}, {}, {}};
+    TrackTags tags_{"Glimmerdot", "Demo"};
     std::future<std::vector<int16_t>> synthesis_;
     std::vector<int16_t> song_;
     bool ready_ = false;
