@@ -35,6 +35,9 @@ public:
         bool untouched = true;  // no frame rendered since the library was loaded
         PanelSettings held = loadSettings;       // what the panel made of...
         PanelSettings requested = loadSettings;  // ...the settings last asked for
+        // A user's click reached the panel: what it holds is the user's
+        // choice now, and no longer known to the hosts.
+        bool clicked = false;
     };
     Settings& settings();
 

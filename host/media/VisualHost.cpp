@@ -24,8 +24,21 @@ void VisualHost::setTrack(const TrackDetails& details) {
     query_ = std::move(next);
 }
 
+void VisualHost::click(int32_t x, int32_t y) {
+    lease_.module().clicked(x, y);
+    lease_.settings().clicked = true;
+}
+
 void VisualHost::settle(int32_t width, int32_t height, FrameRate fps) {
     ModuleLease::Settings& plugin = lease_.settings();
+    if (plugin.clicked) {
+        if (!settled_ || restartPending_) {
+            lease_.module().initialise();
+        }
+        settled_ = true;
+        restartPending_ = false;
+        return;
+    }
     if (settled_ && sameSettings(wanted_, plugin.requested)) {
         if (restartPending_) {
             lease_.module().initialise();

@@ -44,6 +44,11 @@ public:
     // A new track or a new start: the plug-in's initialise runs before the
     // next frame, so its intro shows the title again.
     void restart() { restartPending_ = true; }
+    // A user's click on the picture, handed to the plug-in before the
+    // next frame. From then on the settings are the user's: later leases
+    // keep them (they only restart the plug-in) instead of bringing in
+    // what their host asks for.
+    void click(int32_t x, int32_t y);
 
     // Renders one frame into width x height pixels, rows `pitch` pixels
     // apart.

@@ -22,7 +22,7 @@
 #include "host/media/TrackQuery.h"
 #include "host/play/AudioOutput.h"
 #include "host/play/CaptureInput.h"
-#include "host/play/ClickGate.h"
+#include "host/media/ClickGate.h"
 #include "host/play/FrameClock.h"
 #include "host/play/FrameStats.h"
 #include "host/play/LiveAudioFrame.h"

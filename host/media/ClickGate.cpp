@@ -1,5 +1,5 @@
 // Single clicks held back for the double-click time.
-#include "host/play/ClickGate.h"
+#include "host/media/ClickGate.h"
 
 namespace glimmerdot::host {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/play/ClickGate.h"
+#include "host/media/ClickGate.h"
 
 namespace glimmerdot::host {
 namespace {

@@ -1,0 +1,105 @@
+// The conversion to the plug-in's audio through libswresample, set up as
+// the file decoder sets it up, so that a player's samples give the
+// pictures of glimmerdot render.
+#include "host/media/StereoConverter.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "host/media/AudioSource.h"
+
+namespace glimmerdot::host {
+
+struct StereoConverter::Resampler {
+    SwrContext* context = nullptr;
+    SampleFormat format;
+    bool mono = false;
+    std::vector<int16_t> converted;
+    ~Resampler() { swr_free(&context); }
+    void run(const uint8_t* const* in, int count, std::vector<int16_t>& out);
+};
+
+bool operator==(const SampleFormat& a, const SampleFormat& b) {
+    return a.sampleFormat == b.sampleFormat && a.rate == b.rate && a.channels == b.channels &&
+           a.channelMask == b.channelMask;
+}
+
+StereoConverter::StereoConverter() : resampler_(std::make_unique<Resampler>()) {}
+StereoConverter::~StereoConverter() = default;
+
+bool StereoConverter::configure(const SampleFormat& format) {
+    Resampler& r = *resampler_;
+    swr_free(&r.context);
+    r.format = format;
+    if (format.rate <= 0 || format.channels <= 0) {
+        return false;
+    }
+    AVChannelLayout in{};
+    if (format.channelMask != 0 && av_popcount64(format.channelMask) == format.channels) {
+        av_channel_layout_from_mask(&in, format.channelMask);
+    } else {
+        av_channel_layout_default(&in, format.channels);
+    }
+    // Mono goes out as one channel and is duplicated below at full level;
+    // the resampler's own upmix would lower it by 3 dB.
+    r.mono = format.channels == 1;
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, r.mono ? 1 : 2);
+    const int error = swr_alloc_set_opts2(&r.context, &out, AV_SAMPLE_FMT_S16, sampleRate, &in,
+                                          AVSampleFormat(format.sampleFormat), format.rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (error < 0 || swr_init(r.context) < 0) {
+        swr_free(&r.context);
+        return false;
+    }
+    return true;
+}
+
+void StereoConverter::convert(const void* interleaved, int count, std::vector<int16_t>& out) {
+    if (resampler_->context == nullptr || count <= 0) {
+        return;
+    }
+    const uint8_t* planes[1] = {static_cast<const uint8_t*>(interleaved)};
+    resampler_->run(planes, count, out);
+}
+
+void StereoConverter::drain(std::vector<int16_t>& out) {
+    if (resampler_->context != nullptr) {
+        resampler_->run(nullptr, 0, out);
+    }
+}
+
+void StereoConverter::reset() {
+    if (resampler_->context != nullptr) {
+        configure(resampler_->format);
+    }
+}
+
+void StereoConverter::Resampler::run(const uint8_t* const* in, int count, std::vector<int16_t>& out) {
+    Resampler& r = *this;
+    const int room = swr_get_out_samples(r.context, count) + 16;
+    if (room <= 0) {
+        return;
+    }
+    const int outChannels = r.mono ? 1 : 2;
+    r.converted.resize(size_t(room) * size_t(outChannels));
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(r.converted.data())};
+    const int made = swr_convert(r.context, planes, room, const_cast<const uint8_t**>(in), count);
+    if (made <= 0) {
+        return;
+    }
+    if (r.mono) {
+        for (int i = 0; i < made; ++i) {
+            out.push_back(r.converted[size_t(i)]);
+            out.push_back(r.converted[size_t(i)]);
+        }
+    } else {
+        out.insert(out.end(), r.converted.begin(), r.converted.begin() + ptrdiff_t(made) * 2);
+    }
+}
+
+}  // namespace glimmerdot::host
