@@ -1,0 +1,186 @@
+// The worker's loop. Clicks come from VLC's video output thread and the
+// jobs from its decoder thread; both only touch what the lock guards.
+#include "host/vlc/FrameWorker.h"
+
+#include <vlc_common.h>
+#include <vlc_picture.h>
+#include <vlc_vout.h>
+
+#include <algorithm>
+
+namespace glimmerdot::vlc {
+
+namespace {
+
+// About four seconds of frames at 30 fps: more than VLC's audio runs ahead
+// of what plays.
+constexpr size_t maxJobs = 128;
+// How often the worker asks for the track's details again, in frames: a
+// radio station's "now playing" changes at any time.
+constexpr int64_t trackEveryFrames = 15;
+// A frame counts as late once its audio played this long ago.
+constexpr int64_t lateUs = 100000;
+// The longest the worker waits at the stream's end for VLC to show the
+// last picture: about as far as VLC's audio runs ahead of what plays.
+constexpr int64_t lastPictureWaitUs = 2000000;
+
+uint64_t nowMs() { return uint64_t(mdate() / 1000); }
+
+}  // namespace
+
+FrameWorker::FrameWorker(host::ModuleLease& lease, vout_thread_t* vout, const WorkerSettings& settings,
+                         std::function<host::TrackDetails()> trackNow)
+    : lease_(lease), vout_(vout), settings_(settings), trackNow_(std::move(trackNow)), host_(lease) {
+    host_.want(settings_.panel);
+    thread_ = std::thread([this] { run(); });
+}
+
+FrameWorker::~FrameWorker() { finish(false); }
+
+void FrameWorker::finish(bool atEnd) {
+    if (!thread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    // VLC drops the pictures still queued when the visualization's video
+    // output goes; at the stream's end they are its last pictures.
+    // Two frame intervals past its date: VLC's video output shows a
+    // picture at its date or a little later.
+    const int64_t until = std::min<int64_t>(
+        lastDateUs_ + 2000000LL * settings_.fps.denominator / settings_.fps.numerator, mdate() + lastPictureWaitUs);
+    if (atEnd && lastDateUs_ > 0 && until > mdate()) {
+        mwait(until);
+    }
+}
+
+bool FrameWorker::queue(const FrameJob& job) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (jobs_.size() >= maxJobs) {
+            ++dropped_;
+            return false;
+        }
+        jobs_.push_back(job);
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void FrameWorker::forget() {
+    std::lock_guard<std::mutex> hold(lock_);
+    jobs_.clear();
+}
+
+void FrameWorker::restart() {
+    std::lock_guard<std::mutex> hold(lock_);
+    restartPending_ = true;
+}
+
+void FrameWorker::press(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= settings_.width || y >= settings_.height) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    // VLC reports presses one by one; a press soon after the last one is
+    // the second of a double click (VLC's fullscreen toggle).
+    const uint64_t now = nowMs();
+    pressCount_ = lastPressMs_ != 0 && now - lastPressMs_ <= host::doubleClickMs ? pressCount_ + 1 : 1;
+    lastPressMs_ = now;
+    host::press(gate_, x, y, pressCount_, now);
+}
+
+int64_t FrameWorker::drawn() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return drawn_;
+}
+
+int64_t FrameWorker::dropped() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return dropped_;
+}
+
+int64_t FrameWorker::renderUs() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return renderUs_;
+}
+
+int64_t FrameWorker::handOverUs() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return handOverUs_;
+}
+
+void FrameWorker::run() {
+    for (;;) {
+        FrameJob job;
+        bool restart = false;
+        bool click = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            wake_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return;
+            }
+            job = jobs_.front();
+            jobs_.pop_front();
+            restart = restartPending_;
+            restartPending_ = false;
+            click = host::takeDueClick(gate_, nowMs(), x, y);
+        }
+        if (restart) {
+            host_.restart();
+            framesSinceTrack_ = 0;
+        }
+        if (framesSinceTrack_++ % trackEveryFrames == 0) {
+            host_.setTrack(trackNow_());
+        }
+        if (click) {
+            host_.click(x, y);
+        }
+        // A frame whose audio has played already is not worth drawing
+        // while VLC drops late pictures anyway.
+        if (settings_.dropLate && job.dateUs + lateUs < mdate()) {
+            std::lock_guard<std::mutex> hold(lock_);
+            ++dropped_;
+            continue;
+        }
+        draw(job);
+    }
+}
+
+void FrameWorker::draw(const FrameJob& job) {
+    picture_t* picture = vout_GetPicture(vout_);
+    if (picture == nullptr) {
+        std::lock_guard<std::mutex> hold(lock_);
+        ++dropped_;
+        return;
+    }
+    const int64_t began = mdate();
+    host::FrameCall call;
+    call.window = job.window.samples.data();
+    call.timeStamp = job.timeStamp;
+    call.positionMs = job.positionMs;
+    call.fps = settings_.fps;
+    plane_t& plane = picture->p[0];
+    auto* pixels = reinterpret_cast<uint32_t*>(plane.p_pixels);
+    host_.render(call, pixels, settings_.width, settings_.height, plane.i_pitch / 4);
+    const int64_t rendered = mdate();
+    picture->date = job.dateUs;
+    // Whole frames: VLC would deinterlace pictures that do not say so.
+    picture->b_progressive = true;
+    vout_PutPicture(vout_, picture);
+    const int64_t handedOver = mdate();
+    std::lock_guard<std::mutex> hold(lock_);
+    ++drawn_;
+    renderUs_ += rendered - began;
+    handOverUs_ += handedOver - rendered;
+    lastDateUs_ = job.dateUs;
+}
+
+}  // namespace glimmerdot::vlc

@@ -1,0 +1,344 @@
+// Glimmerdot as a VLC 3.0 visualization: libglimmerdot_plugin.so.
+//
+// Like VLC's own visualizations it is an audio filter with the
+// "visualization" capability that asks VLC for a video output of its own
+// (aout_filter_RequestVout). The audio passes through untouched; a copy
+// is converted as glimmerdot render converts a file (44.1 kHz stereo,
+// host::StereoConverter), cut into the frames of render's frame grid
+// (host::FrameCutter), and drawn by the FrameWorker into pictures stamped
+// with the time at which their audio plays, so the picture follows VLC's
+// clock through pauses, seeks and speed changes.
+//
+// The plug-in's state is process-wide (host::ModuleLease): a second
+// Glimmerdot in one VLC process is refused with an error, and the first
+// keeps running.
+#include <vlc_common.h>
+#include <vlc_plugin.h>
+#include <vlc_aout.h>
+#include <vlc_block.h>
+#include <vlc_dialog.h>
+#include <vlc_filter.h>
+#include <vlc_vout.h>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/media/AudioSource.h"
+#include "host/media/FrameGrid.h"
+#include "host/media/StereoConverter.h"
+#include "host/vlc/ChannelOrder.h"
+#include "host/vlc/FrameWorker.h"
+#include "host/vlc/InputWatch.h"
+#include "host/vlc/Options.h"
+
+namespace glimmerdot::vlc {
+
+namespace {
+
+struct FilterState {
+    std::unique_ptr<host::ModuleLease> lease;
+    vout_thread_t* vout = nullptr;
+    InputWatch input;
+    std::unique_ptr<FrameWorker> worker;
+    WorkerSettings settings;
+
+    // The audio side, on VLC's decoder thread.
+    ChannelOrder order;
+    size_t bytesPerSample = 0;  // one sample of one channel
+    host::StereoConverter converter;
+    host::FrameCutter cutter;
+    host::FrameWindow window;
+    bool quantise = false;  // VLC's 32-bit float samples go on as 16-bit ones
+    std::vector<uint8_t> reordered;
+    std::vector<int16_t> samples16;
+    std::vector<int16_t> stereo;
+    bool anchored = false;
+    bool drained = false;  // the stream's end: its last frames are queued
+    int64_t anchorDateUs = 0;    // VLC's time of the grid's first sample
+    int64_t anchorStreamUs = 0;  // its place in the track
+    uint64_t clockBaseNs = 0;    // the plug-in's clock at the grid's start
+    uint64_t lastEndNs = 0;      // the end of the last frame cut, from the grid's start
+    int64_t audioUs = 0;         // time spent here, for the closing note
+};
+
+int mouseClicked(vlc_object_t*, const char*, vlc_value_t, vlc_value_t value, void* data) {
+    static_cast<FilterState*>(data)->worker->press(int32_t(value.coords.x), int32_t(value.coords.y));
+    return VLC_SUCCESS;
+}
+
+// Starts a new grid at the next sample: at the start, after a seek.
+void anchor(FilterState& s, int64_t dateUs) {
+    s.clockBaseNs += s.lastEndNs;
+    s.lastEndNs = 0;
+    s.anchorDateUs = dateUs;
+    s.anchorStreamUs = s.input.timeUs();
+    s.cutter.restart(host::sampleRate, s.settings.fps);
+    s.anchored = true;
+}
+
+void cutFrames(FilterState& s, bool atEnd) {
+    host::FrameWindow& w = s.window;
+    while (atEnd ? s.cutter.nextAtEnd(w) : s.cutter.next(w)) {
+        FrameJob job;
+        job.window = w;
+        job.dateUs = s.anchorDateUs + int64_t(w.offsetNs / 1000);
+        job.timeStamp = host::frameTimeStamp(s.clockBaseNs + w.endNs);
+        job.positionMs = host::wholeMilliseconds(uint64_t(std::max<int64_t>(s.anchorStreamUs, 0)) * 1000 + w.offsetNs);
+        s.lastEndNs = w.endNs;
+        s.worker->queue(job);
+    }
+}
+
+block_t* playAudio(filter_t* filter, block_t* block) {
+    FilterState& s = *reinterpret_cast<FilterState*>(filter->p_sys);
+    const int64_t began = mdate();
+    s.drained = false;
+    const size_t count = block->i_nb_samples;
+    const uint8_t* data = block->p_buffer;
+    if (s.quantise) {
+        // VLC's float samples back to the 16 bits that most decoders
+        // gave (exactly so for those), and on to the resampler as
+        // render's 16-bit samples go; in FFmpeg's channel order.
+        const size_t values = count * size_t(s.order.channels);
+        s.samples16.resize(values);
+        const auto* in = reinterpret_cast<const float*>(data);
+        for (size_t i = 0; i < count; ++i) {
+            for (int32_t c = 0; c < s.order.channels; ++c) {
+                const float v = in[i * size_t(s.order.channels) + s.order.from[size_t(c)]];
+                s.samples16[i * size_t(s.order.channels) + size_t(c)] = int16_t(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L));
+            }
+        }
+        data = reinterpret_cast<const uint8_t*>(s.samples16.data());
+    } else if (s.order.reorder) {
+        // Into FFmpeg's channel order, on a copy: the block plays on.
+        const size_t frame = s.bytesPerSample * size_t(s.order.channels);
+        s.reordered.resize(count * frame);
+        for (size_t i = 0; i < count; ++i) {
+            for (int32_t c = 0; c < s.order.channels; ++c) {
+                std::memcpy(&s.reordered[i * frame + size_t(c) * s.bytesPerSample],
+                            data + i * frame + size_t(s.order.from[size_t(c)]) * s.bytesPerSample, s.bytesPerSample);
+            }
+        }
+        data = s.reordered.data();
+    }
+    s.stereo.clear();
+    s.converter.convert(data, int(count), s.stereo);
+
+    if (block->i_pts > VLC_TS_INVALID) {
+        const bool discontinuity = (block->i_flags & BLOCK_FLAG_DISCONTINUITY) != 0;
+        if (!s.anchored) {
+            anchor(s, block->i_pts);
+        } else {
+            // Where the grid expects this block: a pause or VLC's drift
+            // correction moves the clock, not the music, so the grid goes
+            // on in the new time.
+            const int64_t expected = s.anchorDateUs + s.cutter.received() * 1000000 / host::sampleRate;
+            const int64_t frameUs = 1000000LL * s.settings.fps.denominator / s.settings.fps.numerator;
+            if (discontinuity || std::llabs(block->i_pts - expected) > frameUs) {
+                s.anchorDateUs += block->i_pts - expected;
+            }
+        }
+    }
+    if (s.anchored) {
+        s.cutter.push(s.stereo.data(), s.stereo.size() / 2);
+        cutFrames(s, false);
+    }
+    s.audioUs += mdate() - began;
+    return block;
+}
+
+block_t* drainAudio(filter_t* filter) {
+    FilterState& s = *reinterpret_cast<FilterState*>(filter->p_sys);
+    if (s.anchored) {
+        s.stereo.clear();
+        s.converter.drain(s.stereo);
+        s.cutter.push(s.stereo.data(), s.stereo.size() / 2);
+        cutFrames(s, true);
+        s.anchored = false;
+    }
+    s.drained = true;
+    return nullptr;
+}
+
+void flushAudio(filter_t* filter) {
+    FilterState& s = *reinterpret_cast<FilterState*>(filter->p_sys);
+    // VLC flushes after draining too; the frames of the stream's end
+    // still belong on screen then.
+    if (!s.drained) {
+        s.worker->forget();
+    }
+    s.converter.reset();
+    s.anchored = false;
+}
+
+// The sample formats the resampler reads as they are. VLC's own filters
+// before the visualization (its time stretch) work in 32-bit float; that
+// and every other format is taken as float and turned into 16-bit
+// samples here.
+int sampleFormatFor(vlc_fourcc_t& format, bool& quantise) {
+    quantise = false;
+    switch (format) {
+    case VLC_CODEC_U8: return AV_SAMPLE_FMT_U8;
+    case VLC_CODEC_S16N: return AV_SAMPLE_FMT_S16;
+    case VLC_CODEC_S32N: return AV_SAMPLE_FMT_S32;
+    default: format = VLC_CODEC_FL32; quantise = true; return AV_SAMPLE_FMT_S16;
+    }
+}
+
+void refuse(filter_t* filter, const char* what) {
+    msg_Err(filter, "%s", what);
+    vlc_dialog_display_error(filter, "Glimmerdot", "%s", what);
+}
+
+int openFilter(vlc_object_t* object) {
+    filter_t* filter = reinterpret_cast<filter_t*>(object);
+    auto state = std::make_unique<FilterState>();
+    FilterState& s = *state;
+    s.lease = host::ModuleLease::acquire();
+    if (!s.lease) {
+        refuse(filter, "Glimmerdot is already running in this VLC: its state is process-wide, so one "
+                       "Glimmerdot visualization at a time can run in a process. This one stays off.");
+        return VLC_EGENERIC;
+    }
+
+    audio_sample_format_t& audio = filter->fmt_in.audio;
+    s.order = channelOrder(audio.i_physical_channels);
+    if (audio.i_rate == 0 || s.order.channels == 0) {
+        msg_Err(filter, "Glimmerdot cannot read audio of %u Hz with %d channels", audio.i_rate, s.order.channels);
+        return VLC_EGENERIC;
+    }
+    host::SampleFormat format;
+    format.sampleFormat = sampleFormatFor(audio.i_format, s.quantise);
+    format.rate = int32_t(audio.i_rate);
+    format.channels = s.order.channels;
+    format.channelMask = s.order.ffmpegMask;
+    aout_FormatPrepare(&audio);
+    s.bytesPerSample = aout_BitsPerSample(audio.i_format) / 8;
+    if (!s.converter.configure(format)) {
+        msg_Err(filter, "Glimmerdot cannot convert audio of %u Hz with %d channels to 44.1 kHz stereo", audio.i_rate,
+                s.order.channels);
+        return VLC_EGENERIC;
+    }
+    filter->fmt_out.audio = audio;
+
+    s.settings = readOptions(object);
+    video_format_t video;
+    video_format_Init(&video, VLC_CODEC_RGB32);
+    video.i_width = video.i_visible_width = unsigned(s.settings.width);
+    video.i_height = video.i_visible_height = unsigned(s.settings.height);
+    video.i_rmask = 0x00ff0000;
+    video.i_gmask = 0x0000ff00;
+    video.i_bmask = 0x000000ff;
+    video.i_sar_num = video.i_sar_den = 1;
+    video.i_frame_rate = unsigned(s.settings.fps.numerator);
+    video.i_frame_rate_base = unsigned(s.settings.fps.denominator);
+    s.vout = aout_filter_RequestVout(filter, nullptr, &video);
+    video_format_Clean(&video);
+    if (s.vout == nullptr) {
+        msg_Err(filter, "Glimmerdot found no video output for its pictures");
+        return VLC_EGENERIC;
+    }
+
+    s.input.attach(object);
+    if (!s.input.found()) {
+        msg_Warn(filter, "Glimmerdot found no input to ask for the track's title");
+    }
+    // Asked on the worker's thread every few frames.
+    auto track = [filter, input = &s.input, shown = std::string()]() mutable {
+        host::TrackDetails details = input->track();
+        if (details.displayString != shown) {
+            shown = details.displayString;
+            msg_Dbg(filter, "Glimmerdot shows \"%s\" (%d ms)", shown.c_str(), details.lengthMs);
+        }
+        return details;
+    };
+    s.worker = std::make_unique<FrameWorker>(*s.lease, s.vout, s.settings, track);
+    var_AddCallback(s.vout, "mouse-clicked", mouseClicked, &s);
+
+    filter->p_sys = reinterpret_cast<filter_sys_t*>(state.release());
+    filter->pf_audio_filter = playAudio;
+    filter->pf_audio_drain = drainAudio;
+    filter->pf_flush = flushAudio;
+    msg_Dbg(filter, "Glimmerdot at %dx%d, %d/%d fps, audio of %u Hz with %d channels", s.settings.width,
+            s.settings.height, s.settings.fps.numerator, s.settings.fps.denominator, audio.i_rate, s.order.channels);
+    return VLC_SUCCESS;
+}
+
+void closeFilter(vlc_object_t* object) {
+    filter_t* filter = reinterpret_cast<filter_t*>(object);
+    std::unique_ptr<FilterState> state(reinterpret_cast<FilterState*>(filter->p_sys));
+    FilterState& s = *state;
+    var_DelCallback(s.vout, "mouse-clicked", mouseClicked, &s);
+    s.worker->finish(s.drained);
+    const int64_t drawn = s.worker->drawn();
+    const int64_t dropped = s.worker->dropped();
+    const int64_t renderUs = s.worker->renderUs();
+    const int64_t handOverUs = s.worker->handOverUs();
+    s.worker.reset();
+    if (drawn > 0) {
+        msg_Dbg(filter,
+                "Glimmerdot drew %lld frames (%lld dropped): per frame %.3f ms of audio work, %.3f ms of drawing, "
+                "%.3f ms of hand-over",
+                static_cast<long long>(drawn), static_cast<long long>(dropped), double(s.audioUs) / 1000.0 / drawn,
+                double(renderUs) / 1000.0 / drawn, double(handOverUs) / 1000.0 / drawn);
+    }
+    aout_filter_RequestVout(filter, s.vout, nullptr);
+}
+
+}  // namespace
+
+}  // namespace glimmerdot::vlc
+
+namespace {
+
+using namespace glimmerdot::vlc::option;
+
+const char* const machineSpeeds[] = {"slow", "fast"};
+const char* const machineSpeedTexts[] = {"Slow", "Fast"};
+const char* const languages[] = {"english", "japanese"};
+const char* const languageTexts[] = {"English, in Latin letters", "Japanese, in katakana"};
+const char* const movements[] = {"moving", "static"};
+const char* const movementTexts[] = {"Moving", "Static"};
+const char* const zooms[] = {"forward", "reverse"};
+const char* const zoomTexts[] = {"Forward", "Reverse"};
+
+}  // namespace
+
+// The options: the picture's size and rate, then the rows of the
+// plug-in's options panel under the names glimmerdot render gives them.
+vlc_module_begin()
+    set_shortname("Glimmerdot")
+    set_description("Glimmerdot music visualization")
+    set_category(CAT_AUDIO)
+    set_subcategory(SUBCAT_AUDIO_VISUAL)
+    set_capability("visualization", 0)
+    add_integer_with_range(width, 1280, 16, 8192, "Width", "Width of the pictures, in pixels", false)
+    add_integer_with_range(height, 720, 16, 8192, "Height", "Height of the pictures, in pixels", false)
+    add_integer_with_range(fps, 30, 1, 240, "Frame rate", "Pictures per second", false)
+    set_section("Options panel", "The settings of the plug-in's options panel, which a click on the picture opens")
+    add_string(machineSpeed, "slow", "Machine Speed", "Slow warps the zoom and fades less while zooming", false)
+        change_string_list(machineSpeeds, machineSpeedTexts)
+    add_bool(trackInfo, true, "Track Info", "Show the title (artist and title, or the radio's now playing) and the times",
+             false)
+    add_string(language, "english", "Language", "The title in Latin letters or in katakana", false)
+        change_string_list(languages, languageTexts)
+    add_string(movement, "moving", "Movement", "Whether the title moves", false)
+        change_string_list(movements, movementTexts)
+    add_bool(visualFx, true, "Visual FX",
+             "Scenes, effects and colour events on the beat; off gives a steady zoom set by Zoom Speed and Zoom", false)
+    add_float_with_range(zoomSpeed, 0.3, 0.0, 1.0, "Zoom Speed", "Zoom speed (0 is off); acts only with Visual FX off",
+                         false)
+    add_string(zoom, "forward", "Zoom", "The zoom's direction; acts only with Visual FX off", false)
+        change_string_list(zooms, zoomTexts)
+    set_callbacks(glimmerdot::vlc::openFilter, glimmerdot::vlc::closeFilter)
+    add_shortcut("glimmerdot")
+vlc_module_end()
