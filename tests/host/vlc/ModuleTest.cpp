@@ -1,0 +1,162 @@
+// The module inside VLC, through libvlc: its pictures are glimmerdot
+// render's for the same file and options, titles follow the playlist, a
+// second Glimmerdot in the process is refused while the first runs on,
+// and what VLC cannot play ends cleanly.
+#include <gtest/gtest.h>
+#include <vlc/vlc.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/host/vlc/LibvlcRun.h"
+
+namespace glimmerdot::vlc {
+namespace {
+
+constexpr int32_t width = 160;
+constexpr int32_t height = 120;
+
+struct Case {
+    const char* name;
+    int rate;
+    int channels;
+    std::vector<std::string> vlcOptions;
+    std::vector<std::string> renderOptions;
+};
+
+// The options reach the plug-in: katakana for Japanese, the steady zoom
+// without Visual FX; and audio that is not 44.1 kHz stereo is converted
+// as render converts it.
+const Case cases[] = {
+    {"defaults", 44100, 2, {}, {}},
+    {"japanese-without-fx", 44100, 2,
+     {"--glimmerdot-language=japanese", "--no-glimmerdot-visual-fx", "--glimmerdot-zoom-speed=0.6"},
+     {"--language japanese", "--visual-fx off", "--zoom-speed 0.6"}},
+    {"mono-48k-static-fast", 48000, 1, {"--glimmerdot-movement=static", "--glimmerdot-machine-speed=fast"},
+     {"--movement static", "--machine-speed fast"}},
+};
+
+TEST(VlcModule, PicturesAreRendersForTheSameFileAndOptions) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wav = scratchDirectory() + "/" + c.name + ".wav";
+        writeWav(wav, 2.0, "Test Artist", "Hello World", c.rate, c.channels);
+        const VlcRun vlc = playFiles({wav}, c.vlcOptions, width, height);
+        const std::vector<Picture> render = renderFrames(wav, c.renderOptions, width, height);
+        ASSERT_TRUE(vlc.ended);
+        ASSERT_EQ(render.size(), 60u);
+        ASSERT_EQ(vlc.pictures.size(), render.size());
+        for (size_t n = 0; n < render.size(); ++n) {
+            ASSERT_EQ(vlc.pictures[n].pixels, render[n].pixels) << "frame " << n;
+        }
+    }
+}
+
+TEST(VlcModule, APlaylistOfTwoTaggedFilesChangesTheTitle) {
+    const std::string first = scratchDirectory() + "/first.wav";
+    const std::string second = scratchDirectory() + "/second.wav";
+    writeWav(first, 1.0, "Björk", "Jóga", 44100, 2);
+    writeWav(second, 1.0, "Second Artist", "Other Song", 44100, 2);
+    const VlcRun vlc = playFiles({first, second}, {}, width, height);
+    ASSERT_TRUE(vlc.ended);
+    // Transliterated as render does it.
+    EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Bjork / Joga\" (1000 ms)"), 1);
+    EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Second Artist / Other Song\" (1000 ms)"), 1);
+    EXPECT_EQ(vlc.pictures.size(), 60u);
+}
+
+TEST(VlcModule, AFileVlcCannotPlayEndsCleanly) {
+    const std::string bad = scratchDirectory() + "/not-audio.wav";
+    std::ofstream(bad) << "RIFF, but nothing VLC can read";
+    const VlcRun vlc = playFiles({bad, scratchDirectory() + "/missing.wav"}, {}, width, height, 20);
+    EXPECT_TRUE(vlc.ended);
+    EXPECT_TRUE(vlc.pictures.empty());
+}
+
+// Two players in one libvlc: the second one's Glimmerdot is refused with
+// VLC's error message, and the first one draws on to its end.
+TEST(VlcModule, ASecondGlimmerdotInTheProcessIsRefusedAndTheFirstRunsOn) {
+    const std::string longer = scratchDirectory() + "/longer.wav";
+    const std::string shorter = scratchDirectory() + "/shorter.wav";
+    writeWav(longer, 3.0, "A", "B", 44100, 2);
+    writeWav(shorter, 1.0, "C", "D", 44100, 2);
+
+    // Pictures counted without VLC's repeats (see playFiles).
+    struct Counter {
+        std::atomic<int> pictures{0};
+        std::vector<uint32_t> buffer = std::vector<uint32_t>(size_t(width) * height);
+        std::vector<uint32_t> last;
+    };
+    struct Log {
+        std::atomic<int> refusals{0};
+    } log;
+    const char* argv[] = {"--no-video-title-show", "--no-drop-late-frames", "--aout=adummy",
+                          "--audio-visual=glimmerdot", "--glimmerdot-width=160", "--glimmerdot-height=120"};
+    libvlc_instance_t* vlc = libvlc_new(6, argv);
+    ASSERT_NE(vlc, nullptr);
+    libvlc_log_set(
+        vlc,
+        [](void* data, int level, const libvlc_log_t*, const char* format, va_list arguments) {
+            char text[1024];
+            std::vsnprintf(text, sizeof text, format, arguments);
+            if (level == LIBVLC_ERROR && std::string(text).find("Glimmerdot is already running") != std::string::npos) {
+                ++static_cast<Log*>(data)->refusals;
+            }
+        },
+        &log);
+    Counter a, b;
+    auto start = [&](Counter& counter, const std::string& file) {
+        libvlc_media_player_t* player = libvlc_media_player_new(vlc);
+        libvlc_video_set_callbacks(
+            player, [](void* opaque, void** planes) -> void* {
+                planes[0] = static_cast<Counter*>(opaque)->buffer.data();
+                return nullptr;
+            },
+            nullptr,
+            [](void* opaque, void*) {
+                auto* c = static_cast<Counter*>(opaque);
+                if (c->buffer != c->last) {
+                    c->last = c->buffer;
+                    ++c->pictures;
+                }
+            },
+            &counter);
+        libvlc_video_set_format(player, "RV32", width, height, width * 4);
+        libvlc_media_t* media = libvlc_media_new_path(vlc, file.c_str());
+        libvlc_media_player_set_media(player, media);
+        libvlc_media_release(media);
+        libvlc_media_player_play(player);
+        return player;
+    };
+    auto waitEnd = [](libvlc_media_player_t* player) {
+        for (int i = 0; i < 1000; ++i) {
+            const libvlc_state_t state = libvlc_media_player_get_state(player);
+            if (state == libvlc_Ended || state == libvlc_Error) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    libvlc_media_player_t* first = start(a, longer);
+    while (a.pictures.load() < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    libvlc_media_player_t* second = start(b, shorter);
+    EXPECT_TRUE(waitEnd(second));
+    EXPECT_TRUE(waitEnd(first));
+    libvlc_media_player_stop(second);
+    libvlc_media_player_stop(first);
+    libvlc_media_player_release(second);
+    libvlc_media_player_release(first);
+    libvlc_log_unset(vlc);
+    libvlc_release(vlc);
+    EXPECT_GE(log.refusals.load(), 1);
+    EXPECT_EQ(b.pictures.load(), 0);
+    EXPECT_EQ(a.pictures.load(), 90);
+}
+
+}  // namespace
+}  // namespace glimmerdot::vlc
