@@ -70,7 +70,10 @@ struct FilterState {
     int64_t audioUs = 0;         // time spent here, for the closing note
 };
 
-int mouseClicked(vlc_object_t*, const char*, vlc_value_t, vlc_value_t value, void* data) {
+// VLC's video output sets "mouse-clicked" at each press of the left
+// button, in the picture's pixels.
+int mouseClicked(vlc_object_t* vout, const char*, vlc_value_t, vlc_value_t value, void* data) {
+    msg_Dbg(vout, "Glimmerdot: a press at (%d, %d)", value.coords.x, value.coords.y);
     static_cast<FilterState*>(data)->worker->press(int32_t(value.coords.x), int32_t(value.coords.y));
     return VLC_SUCCESS;
 }
