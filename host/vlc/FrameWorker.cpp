@@ -109,6 +109,11 @@ int64_t FrameWorker::renderUs() const {
     return renderUs_;
 }
 
+int64_t FrameWorker::firstUs() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return firstUs_;
+}
+
 int64_t FrameWorker::handOverUs() const {
     std::lock_guard<std::mutex> hold(lock_);
     return handOverUs_;
@@ -177,9 +182,14 @@ void FrameWorker::draw(const FrameJob& job) {
     vout_PutPicture(vout_, picture);
     const int64_t handedOver = mdate();
     std::lock_guard<std::mutex> hold(lock_);
-    ++drawn_;
-    renderUs_ += rendered - began;
-    handOverUs_ += handedOver - rendered;
+    // The first frame also brings the settings in (the pre-roll): it is
+    // counted apart.
+    if (drawn_++ == 0) {
+        firstUs_ = handedOver - began;
+    } else {
+        renderUs_ += rendered - began;
+        handOverUs_ += handedOver - rendered;
+    }
     lastDateUs_ = job.dateUs;
 }
 

@@ -69,9 +69,11 @@ public:
     int64_t drawn() const;
     int64_t dropped() const;
     // Microseconds spent in the plug-in's render (and the analysis before
-    // it) and in the hand-over to VLC, summed over the frames drawn.
+    // it) and in the hand-over to VLC, summed over the frames drawn after
+    // the first; the first, which brings the settings in, on its own.
     int64_t renderUs() const;
     int64_t handOverUs() const;
+    int64_t firstUs() const;
 
 private:
     void run();
@@ -95,6 +97,7 @@ private:
     int64_t dropped_ = 0;
     int64_t renderUs_ = 0;
     int64_t handOverUs_ = 0;
+    int64_t firstUs_ = 0;
     int64_t lastDateUs_ = 0;
     int64_t framesSinceTrack_ = 0;
     std::thread thread_;

@@ -283,17 +283,17 @@ void closeFilter(vlc_object_t* object) {
     var_DelCallback(s.vout, "mouse-clicked", mouseClicked, &s);
     s.worker->finish(s.drained);
     const int64_t drawn = s.worker->drawn();
-    const int64_t dropped = s.worker->dropped();
-    const int64_t renderUs = s.worker->renderUs();
-    const int64_t handOverUs = s.worker->handOverUs();
-    s.worker.reset();
-    if (drawn > 0) {
+    if (drawn > 1) {
+        // Per frame after the first; the audio work of all frames.
+        const double frames = double(drawn - 1);
         msg_Dbg(filter,
                 "Glimmerdot drew %lld frames (%lld dropped): per frame %.3f ms of audio work, %.3f ms of drawing, "
-                "%.3f ms of hand-over",
-                static_cast<long long>(drawn), static_cast<long long>(dropped), double(s.audioUs) / 1000.0 / drawn,
-                double(renderUs) / 1000.0 / drawn, double(handOverUs) / 1000.0 / drawn);
+                "%.3f ms of hand-over; the first with the settings %.1f ms",
+                static_cast<long long>(drawn), static_cast<long long>(s.worker->dropped()),
+                double(s.audioUs) / 1000.0 / double(drawn), double(s.worker->renderUs()) / 1000.0 / frames,
+                double(s.worker->handOverUs()) / 1000.0 / frames, double(s.worker->firstUs()) / 1000.0);
     }
+    s.worker.reset();
     aout_filter_RequestVout(filter, s.vout, nullptr);
 }
 
