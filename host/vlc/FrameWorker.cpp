@@ -62,7 +62,7 @@ bool FrameWorker::queue(const FrameJob& job) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (jobs_.size() >= maxJobs) {
-            ++dropped_;
+            ++stats_.dropped;
             return false;
         }
         jobs_.push_back(job);
@@ -94,29 +94,9 @@ void FrameWorker::press(int32_t x, int32_t y) {
     host::press(gate_, x, y, pressCount_, now);
 }
 
-int64_t FrameWorker::drawn() const {
+FrameWorker::Stats FrameWorker::stats() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return drawn_;
-}
-
-int64_t FrameWorker::dropped() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return dropped_;
-}
-
-int64_t FrameWorker::renderUs() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return renderUs_;
-}
-
-int64_t FrameWorker::firstUs() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return firstUs_;
-}
-
-int64_t FrameWorker::handOverUs() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return handOverUs_;
+    return stats_;
 }
 
 void FrameWorker::run() {
@@ -152,7 +132,7 @@ void FrameWorker::run() {
         // while VLC drops late pictures anyway.
         if (settings_.dropLate && job.dateUs + lateUs < mdate()) {
             std::lock_guard<std::mutex> hold(lock_);
-            ++dropped_;
+            ++stats_.dropped;
             continue;
         }
         draw(job);
@@ -163,7 +143,7 @@ void FrameWorker::draw(const FrameJob& job) {
     picture_t* picture = vout_GetPicture(vout_);
     if (picture == nullptr) {
         std::lock_guard<std::mutex> hold(lock_);
-        ++dropped_;
+        ++stats_.dropped;
         return;
     }
     const int64_t began = mdate();
@@ -184,11 +164,11 @@ void FrameWorker::draw(const FrameJob& job) {
     std::lock_guard<std::mutex> hold(lock_);
     // The first frame also brings the settings in (the pre-roll): it is
     // counted apart.
-    if (drawn_++ == 0) {
-        firstUs_ = handedOver - began;
+    if (stats_.drawn++ == 0) {
+        stats_.firstUs = handedOver - began;
     } else {
-        renderUs_ += rendered - began;
-        handOverUs_ += handedOver - rendered;
+        stats_.renderUs += rendered - began;
+        stats_.handOverUs += handedOver - rendered;
     }
     lastDateUs_ = job.dateUs;
 }

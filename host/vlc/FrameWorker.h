@@ -66,14 +66,18 @@ public:
     // the picture's pixels.
     void press(int32_t x, int32_t y);
 
-    int64_t drawn() const;
-    int64_t dropped() const;
-    // Microseconds spent in the plug-in's render (and the analysis before
-    // it) and in the hand-over to VLC, summed over the frames drawn after
-    // the first; the first, which brings the settings in, on its own.
-    int64_t renderUs() const;
-    int64_t handOverUs() const;
-    int64_t firstUs() const;
+    // What the worker did so far. The times are microseconds spent in the
+    // plug-in's render (with the frame audio before it) and in the
+    // hand-over to VLC, summed over the frames drawn after the first; the
+    // first, which brings the settings in, on its own.
+    struct Stats {
+        int64_t drawn = 0;
+        int64_t dropped = 0;
+        int64_t renderUs = 0;
+        int64_t handOverUs = 0;
+        int64_t firstUs = 0;
+    };
+    Stats stats() const;
 
 private:
     void run();
@@ -93,11 +97,7 @@ private:
     host::ClickGate gate_;
     int32_t pressCount_ = 0;
     uint64_t lastPressMs_ = 0;
-    int64_t drawn_ = 0;
-    int64_t dropped_ = 0;
-    int64_t renderUs_ = 0;
-    int64_t handOverUs_ = 0;
-    int64_t firstUs_ = 0;
+    Stats stats_;
     int64_t lastDateUs_ = 0;
     int64_t framesSinceTrack_ = 0;
     std::thread thread_;

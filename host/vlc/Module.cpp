@@ -282,16 +282,16 @@ void closeFilter(vlc_object_t* object) {
     FilterState& s = *state;
     var_DelCallback(s.vout, "mouse-clicked", mouseClicked, &s);
     s.worker->finish(s.drained);
-    const int64_t drawn = s.worker->drawn();
-    if (drawn > 1) {
+    const FrameWorker::Stats done = s.worker->stats();
+    if (done.drawn > 1) {
         // Per frame after the first; the audio work of all frames.
-        const double frames = double(drawn - 1);
+        const double frames = double(done.drawn - 1);
         msg_Dbg(filter,
                 "Glimmerdot drew %lld frames (%lld dropped): per frame %.3f ms of audio work, %.3f ms of drawing, "
                 "%.3f ms of hand-over; the first with the settings %.1f ms",
-                static_cast<long long>(drawn), static_cast<long long>(s.worker->dropped()),
-                double(s.audioUs) / 1000.0 / double(drawn), double(s.worker->renderUs()) / 1000.0 / frames,
-                double(s.worker->handOverUs()) / 1000.0 / frames, double(s.worker->firstUs()) / 1000.0);
+                static_cast<long long>(done.drawn), static_cast<long long>(done.dropped),
+                double(s.audioUs) / 1000.0 / double(done.drawn), double(done.renderUs) / 1000.0 / frames,
+                double(done.handOverUs) / 1000.0 / frames, double(done.firstUs) / 1000.0);
     }
     s.worker.reset();
     aout_filter_RequestVout(filter, s.vout, nullptr);

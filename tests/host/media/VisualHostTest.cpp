@@ -67,5 +67,34 @@ TEST(VisualHost, SettingsComeInOncePerLeaseAndOnChange) {
     EXPECT_EQ(host.settingsRuns(), 1);
 }
 
+// Once a user's click has reached the panel, its settings are the user's:
+// neither a change of the host's settings nor a later lease brings the
+// host's in again.
+TEST(VisualHost, AfterAUsersClickTheSettingsStayTheUsers) {
+    std::vector<uint32_t> pixels(width * height);
+    {
+        std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
+        ASSERT_NE(lease, nullptr);
+        VisualHost host(*lease);
+        host.want(quiet());
+        frame(host, pixels, 0);
+        ASSERT_EQ(host.settingsRuns(), 1);
+        host.click(10, 5);  // opens the panel
+        frame(host, pixels, 1);
+        EXPECT_TRUE(lease->settings().clicked);
+        PanelSettings changed = quiet();
+        changed.japanese = true;
+        host.want(changed);
+        frame(host, pixels, 2);
+        EXPECT_EQ(host.settingsRuns(), 1);
+    }
+    std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
+    ASSERT_NE(lease, nullptr);
+    VisualHost host(*lease);
+    host.want(quiet());
+    frame(host, pixels, 0);
+    EXPECT_EQ(host.settingsRuns(), 0);
+}
+
 }  // namespace
 }  // namespace glimmerdot::host
