@@ -23,6 +23,7 @@ constexpr int64_t lateUs = 100000;
 // The longest the worker waits at the stream's end for VLC to show the
 // last picture: about as far as VLC's audio runs ahead of what plays.
 constexpr int64_t lastPictureWaitUs = 2000000;
+constexpr int64_t lastPictureLateUs = 250000;
 
 uint64_t nowMs() { return uint64_t(mdate() / 1000); }
 
@@ -49,10 +50,9 @@ void FrameWorker::finish(bool atEnd) {
     thread_.join();
     // VLC drops the pictures still queued when the visualization's video
     // output goes; at the stream's end they are its last pictures.
-    // Two frame intervals past its date: VLC's video output shows a
-    // picture at its date or a little later.
-    const int64_t until = std::min<int64_t>(
-        lastDateUs_ + 2000000LL * settings_.fps.denominator / settings_.fps.numerator, mdate() + lastPictureWaitUs);
+    // A while past its date: VLC's video output shows a picture at its
+    // date, or later on a busy machine.
+    const int64_t until = std::min<int64_t>(lastDateUs_ + lastPictureLateUs, mdate() + lastPictureWaitUs);
     if (atEnd && lastDateUs_ > 0 && until > mdate()) {
         mwait(until);
     }
