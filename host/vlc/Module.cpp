@@ -78,14 +78,16 @@ int mouseClicked(vlc_object_t* vout, const char*, vlc_value_t, vlc_value_t value
     return VLC_SUCCESS;
 }
 
-// Starts a new grid at the next sample: at the start, after a seek.
-void anchor(FilterState& s, int64_t dateUs) {
+// Starts a new grid at the next sample: at the start, after a seek. The
+// plug-in's clock runs on; the track position is the input's.
+void anchor(filter_t* filter, FilterState& s, int64_t dateUs) {
     s.clockBaseNs += s.lastEndNs;
     s.lastEndNs = 0;
     s.anchorDateUs = dateUs;
     s.anchorStreamUs = s.input.timeUs();
     s.cutter.restart(host::sampleRate, s.settings.fps);
     s.anchored = true;
+    msg_Dbg(filter, "Glimmerdot: frames from %lld ms of the track", static_cast<long long>(s.anchorStreamUs / 1000));
 }
 
 void cutFrames(FilterState& s, bool atEnd) {
@@ -139,7 +141,7 @@ block_t* playAudio(filter_t* filter, block_t* block) {
     if (block->i_pts > VLC_TS_INVALID) {
         const bool discontinuity = (block->i_flags & BLOCK_FLAG_DISCONTINUITY) != 0;
         if (!s.anchored) {
-            anchor(s, block->i_pts);
+            anchor(filter, s, block->i_pts);
         } else {
             // Where the grid expects this block: a pause or VLC's drift
             // correction moves the clock, not the music, so the grid goes

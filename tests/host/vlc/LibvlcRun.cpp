@@ -124,7 +124,7 @@ bool isBlack(const Picture& picture) {
 }
 
 VlcRun playFiles(const std::vector<std::string>& files, const std::vector<std::string>& options, int32_t width,
-                 int32_t height, int timeoutSeconds) {
+                 int32_t height, int timeoutSeconds, const DuringPlay& during) {
     std::vector<std::string> arguments = {"--no-video-title-show", "--no-drop-late-frames", "--aout=adummy",
                                           "--audio-visual=glimmerdot", "--no-stats", "--verbose=2"};
     arguments.push_back("--glimmerdot-width=" + std::to_string(width));
@@ -161,6 +161,14 @@ VlcRun playFiles(const std::vector<std::string>& files, const std::vector<std::s
             state = libvlc_media_player_get_state(player);
             if (state == libvlc_Ended || state == libvlc_Error || std::chrono::steady_clock::now() > until) {
                 break;
+            }
+            if (during) {
+                size_t pictures = 0;
+                {
+                    std::lock_guard<std::mutex> hold(capture.lock);
+                    pictures = capture.run.pictures.size();
+                }
+                during(player, pictures);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <vlc/vlc.h>
 
 namespace glimmerdot::vlc {
 
@@ -21,6 +24,9 @@ struct VlcRun {
     bool anyError = false;         // some file ended in VLC's error state
 };
 
+// Called every 20 ms while a file plays, with the pictures so far.
+using DuringPlay = std::function<void(libvlc_media_player_t* player, size_t pictures)>;
+
 // VLC's messages that contain `text`.
 int countLog(const VlcRun& run, const std::string& text);
 
@@ -28,7 +34,7 @@ int countLog(const VlcRun& run, const std::string& text);
 // the dummy audio output and `options`, collecting the pictures at
 // width x height; each file gets at most `timeoutSeconds`.
 VlcRun playFiles(const std::vector<std::string>& files, const std::vector<std::string>& options, int32_t width,
-                 int32_t height, int timeoutSeconds = 60);
+                 int32_t height, int timeoutSeconds = 60, const DuringPlay& during = {});
 
 // Renders `wav` with the glimmerdot program into PNG pictures and reads
 // them back; `options` go to glimmerdot render.

@@ -6,6 +6,7 @@
 #include <vlc/vlc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -65,6 +66,54 @@ TEST(VlcModule, APlaylistOfTwoTaggedFilesChangesTheTitle) {
     EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Bjork / Joga\" (1000 ms)"), 1);
     EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Second Artist / Other Song\" (1000 ms)"), 1);
     EXPECT_EQ(vlc.pictures.size(), 60u);
+}
+
+// The pictures follow VLC's clock: a pause holds them and loses none; a
+// seek goes on from the new place in the track.
+TEST(VlcModule, PausesAndSeeksFollowVlcsClock) {
+    const std::string wav = scratchDirectory() + "/four.wav";
+    writeWav(wav, 4.0, "A", "B", 44100, 2);
+
+    size_t atPause = 0, afterPause = 0;
+    auto pause = [&, state = 0](libvlc_media_player_t* player, size_t pictures) mutable {
+        if (state == 0 && pictures >= 30) {
+            libvlc_media_player_set_pause(player, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // what was queued shows
+            atPause = pictures;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            state = 1;
+        } else if (state == 1) {
+            afterPause = pictures;
+            libvlc_media_player_set_pause(player, 0);
+            state = 2;
+        }
+    };
+    const VlcRun paused = playFiles({wav}, {}, width, height, 60, pause);
+    ASSERT_TRUE(paused.ended);
+    EXPECT_EQ(paused.pictures.size(), 120u) << "every frame once, the pause notwithstanding";
+    EXPECT_LT(afterPause, atPause + 40) << "pictures went on during the pause";
+
+    auto seek = [state = 0](libvlc_media_player_t* player, size_t pictures) mutable {
+        if (state == 0 && pictures >= 10) {
+            libvlc_media_player_set_time(player, 2500);
+            state = 1;
+        }
+    };
+    const VlcRun sought = playFiles({wav}, {}, width, height, 60, seek);
+    ASSERT_TRUE(sought.ended);
+    EXPECT_EQ(countLog(sought, "Glimmerdot: frames from 0 ms of the track"), 1);
+    int afterSeek = -1;
+    for (const std::string& line : sought.log) {
+        long long ms = 0;
+        const size_t at = line.find("Glimmerdot: frames from ");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, "Glimmerdot: frames from %lld ms", &ms) == 1 &&
+            ms > 0) {
+            afterSeek = int(ms);
+        }
+    }
+    EXPECT_NEAR(afterSeek, 2500, 300);
+    EXPECT_GT(sought.pictures.size(), 40u);
+    EXPECT_LT(sought.pictures.size(), 100u);
 }
 
 TEST(VlcModule, AFileVlcCannotPlayEndsCleanly) {
