@@ -152,9 +152,13 @@ void FrameWorker::draw(const FrameJob& job) {
     call.timeStamp = job.timeStamp;
     call.positionMs = job.positionMs;
     call.fps = settings_.fps;
+    // The pictures have the size asked for; should VLC hand out smaller
+    // ones, the plug-in draws at theirs.
     plane_t& plane = picture->p[0];
     auto* pixels = reinterpret_cast<uint32_t*>(plane.p_pixels);
-    host_.render(call, pixels, settings_.width, settings_.height, plane.i_pitch / 4);
+    const int32_t width = std::min(settings_.width, int32_t(plane.i_visible_pitch / 4));
+    const int32_t height = std::min(settings_.height, int32_t(plane.i_visible_lines));
+    host_.render(call, pixels, width, height, plane.i_pitch / 4);
     const int64_t rendered = mdate();
     picture->date = job.dateUs;
     // Whole frames: VLC would deinterlace pictures that do not say so.
