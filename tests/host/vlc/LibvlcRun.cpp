@@ -159,7 +159,8 @@ VlcRun playFiles(const std::vector<std::string>& files, const std::vector<std::s
         libvlc_state_t state = libvlc_NothingSpecial;
         for (;;) {
             state = libvlc_media_player_get_state(player);
-            if (state == libvlc_Ended || state == libvlc_Error || std::chrono::steady_clock::now() > until) {
+            if (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped ||
+                std::chrono::steady_clock::now() > until) {
                 break;
             }
             if (during) {
@@ -172,7 +173,7 @@ VlcRun playFiles(const std::vector<std::string>& files, const std::vector<std::s
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ended = ended && (state == libvlc_Ended || state == libvlc_Error);
+        ended = ended && (state == libvlc_Ended || state == libvlc_Error || state == libvlc_Stopped);
         anyError = anyError || state == libvlc_Error;
         libvlc_media_player_stop(player);
     }

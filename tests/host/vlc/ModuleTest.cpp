@@ -90,7 +90,12 @@ TEST(VlcModule, PausesAndSeeksFollowVlcsClock) {
     };
     const VlcRun paused = playFiles({wav}, {}, width, height, 60, pause);
     ASSERT_TRUE(paused.ended);
-    EXPECT_EQ(paused.pictures.size(), 120u) << "every frame once, the pause notwithstanding";
+    // The module draws every frame once, the pause notwithstanding; VLC's
+    // video output now and then passes over one as it catches up after
+    // the pause.
+    EXPECT_EQ(countLog(paused, "Glimmerdot drew 120 frames (0 dropped)"), 1);
+    EXPECT_GE(paused.pictures.size(), 118u);
+    EXPECT_LE(paused.pictures.size(), 120u);
     EXPECT_LT(afterPause, atPause + 40) << "pictures went on during the pause";
 
     auto seek = [state = 0](libvlc_media_player_t* player, size_t pictures) mutable {
@@ -114,6 +119,23 @@ TEST(VlcModule, PausesAndSeeksFollowVlcsClock) {
     EXPECT_NEAR(afterSeek, 2500, 300);
     EXPECT_GT(sought.pictures.size(), 40u);
     EXPECT_LT(sought.pictures.size(), 100u);
+
+    // Stopped while paused: the module lets go at once.
+    std::chrono::steady_clock::time_point stopped;
+    auto stop = [&, state = 0](libvlc_media_player_t* player, size_t pictures) mutable {
+        if (state == 0 && pictures >= 20) {
+            libvlc_media_player_set_pause(player, 1);
+            state = 1;
+        } else if (state++ == 20) {
+            stopped = std::chrono::steady_clock::now();
+            libvlc_media_player_stop(player);
+        }
+    };
+    const auto began = std::chrono::steady_clock::now();
+    const VlcRun stoppedRun = playFiles({wav}, {}, width, height, 60, stop);
+    EXPECT_TRUE(stoppedRun.ended);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
 }
 
 TEST(VlcModule, AFileVlcCannotPlayEndsCleanly) {
