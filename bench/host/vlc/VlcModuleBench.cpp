@@ -131,7 +131,8 @@ ModuleFigures playInVlc() {
 // pictures); otherwise back to back into one.
 double pluginFrameMs(bool paced) {
     const ModuleDescriptor& module = *QueryModule();
-    const bool blockExisted = host::sharedInfoNamesExist();
+    // A shared block of this run's own for Track Info, removed at the end.
+    const host::OwnSharedInfoNames ownNames;
     host::FileDecoder decoder(wavPath());
     host::SampleStream samples(decoder, 0);
     host::TrackDetails details;
@@ -164,9 +165,6 @@ double pluginFrameMs(bool paced) {
         samples.release(host::frameStartSample(n, fps));
     }
     module.receiveQuery(nullptr);
-    if (!blockExisted) {
-        host::removeSharedInfoNames();
-    }
     return total * 1000.0 / double(frames - 1);
 }
 
