@@ -77,6 +77,11 @@ void InputWatch::attach(vlc_object_t* filter) {
 
 int64_t InputWatch::timeUs() const { return input_ != nullptr ? var_GetInteger(input_, "time") : 0; }
 
+float InputWatch::rate() const {
+    const float rate = input_ != nullptr ? var_GetFloat(input_, "rate") : 1.0f;
+    return rate > 0.0f ? rate : 1.0f;
+}
+
 host::TrackDetails InputWatch::track() const {
     if (input_ == nullptr) {
         return {};

@@ -29,6 +29,8 @@ public:
 
     // The input's place in the track now, in microseconds (0 unknown).
     int64_t timeUs() const;
+    // VLC's playback speed (1 normal; 1 without an input).
+    float rate() const;
     // The track's details: artist and title, or the radio's "now
     // playing", and the length. Empty without an input.
     host::TrackDetails track() const;

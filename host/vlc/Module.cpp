@@ -64,7 +64,12 @@ struct FilterState {
     bool anchored = false;
     bool drained = false;  // the stream's end: its last frames are queued
     int64_t anchorDateUs = 0;    // VLC's time of the grid's first sample
-    int64_t anchorStreamUs = 0;  // its place in the track
+    // The track position: positionUs at positionOffsetUs from the grid's
+    // start, moving `rate` times as fast as the audio (VLC's playback
+    // speed; its time stretch hands over the audio at the normal rate).
+    int64_t positionUs = 0;
+    int64_t positionOffsetUs = 0;
+    float rate = 1.0f;
     uint64_t clockBaseNs = 0;    // the plug-in's clock at the grid's start
     uint64_t lastEndNs = 0;      // the end of the last frame cut, from the grid's start
     int64_t audioUs = 0;         // time spent here, for the closing note
@@ -84,10 +89,12 @@ void anchor(filter_t* filter, FilterState& s, int64_t dateUs) {
     s.clockBaseNs += s.lastEndNs;
     s.lastEndNs = 0;
     s.anchorDateUs = dateUs;
-    s.anchorStreamUs = s.input.timeUs();
+    s.positionUs = std::max<int64_t>(s.input.timeUs(), 0);
+    s.positionOffsetUs = 0;
+    s.rate = s.input.rate();
     s.cutter.restart(host::sampleRate, s.settings.fps);
     s.anchored = true;
-    msg_Dbg(filter, "Glimmerdot: frames from %lld ms of the track", static_cast<long long>(s.anchorStreamUs / 1000));
+    msg_Dbg(filter, "Glimmerdot: frames from %lld ms of the track", static_cast<long long>(s.positionUs / 1000));
 }
 
 void cutFrames(FilterState& s, bool atEnd) {
@@ -97,10 +104,45 @@ void cutFrames(FilterState& s, bool atEnd) {
         job.window = w;
         job.dateUs = s.anchorDateUs + int64_t(w.offsetNs / 1000);
         job.timeStamp = host::frameTimeStamp(s.clockBaseNs + w.endNs);
-        job.positionMs = host::wholeMilliseconds(uint64_t(std::max<int64_t>(s.anchorStreamUs, 0)) * 1000 + w.offsetNs);
+        const int64_t sinceUs = int64_t(w.offsetNs / 1000) - s.positionOffsetUs;
+        const double intoTrackUs = double(s.positionUs) + double(sinceUs) * double(s.rate);
+        job.positionMs = host::wholeMilliseconds(uint64_t(std::max(intoTrackUs, 0.0) * 1000.0));
         s.lastEndNs = w.endNs;
         s.worker->queue(job);
     }
+}
+
+// The block's samples as the converter takes them: VLC's float samples
+// back to the 16 bits that most decoders gave (exactly so for those), on
+// to the resampler as render's 16-bit samples go; and in FFmpeg's channel
+// order. Copies: the block itself plays on unchanged.
+const uint8_t* converterInput(FilterState& s, const block_t* block) {
+    const size_t count = block->i_nb_samples;
+    const size_t channels = size_t(s.order.channels);
+    const uint8_t* data = block->p_buffer;
+    if (s.quantise) {
+        s.samples16.resize(count * channels);
+        const auto* in = reinterpret_cast<const float*>(data);
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t c = 0; c < channels; ++c) {
+                const long v = std::lrint(in[i * channels + s.order.from[c]] * 32768.0f);
+                s.samples16[i * channels + c] = int16_t(std::clamp(v, -32768L, 32767L));
+            }
+        }
+        return reinterpret_cast<const uint8_t*>(s.samples16.data());
+    }
+    if (!s.order.reorder) {
+        return data;
+    }
+    const size_t frame = s.bytesPerSample * channels;
+    s.reordered.resize(count * frame);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < channels; ++c) {
+            std::memcpy(&s.reordered[i * frame + c * s.bytesPerSample],
+                        data + i * frame + size_t(s.order.from[c]) * s.bytesPerSample, s.bytesPerSample);
+        }
+    }
+    return s.reordered.data();
 }
 
 block_t* playAudio(filter_t* filter, block_t* block) {
@@ -108,33 +150,7 @@ block_t* playAudio(filter_t* filter, block_t* block) {
     const int64_t began = mdate();
     s.drained = false;
     const size_t count = block->i_nb_samples;
-    const uint8_t* data = block->p_buffer;
-    if (s.quantise) {
-        // VLC's float samples back to the 16 bits that most decoders
-        // gave (exactly so for those), and on to the resampler as
-        // render's 16-bit samples go; in FFmpeg's channel order.
-        const size_t values = count * size_t(s.order.channels);
-        s.samples16.resize(values);
-        const auto* in = reinterpret_cast<const float*>(data);
-        for (size_t i = 0; i < count; ++i) {
-            for (int32_t c = 0; c < s.order.channels; ++c) {
-                const float v = in[i * size_t(s.order.channels) + s.order.from[size_t(c)]];
-                s.samples16[i * size_t(s.order.channels) + size_t(c)] = int16_t(std::clamp(std::lrint(v * 32768.0f), -32768L, 32767L));
-            }
-        }
-        data = reinterpret_cast<const uint8_t*>(s.samples16.data());
-    } else if (s.order.reorder) {
-        // Into FFmpeg's channel order, on a copy: the block plays on.
-        const size_t frame = s.bytesPerSample * size_t(s.order.channels);
-        s.reordered.resize(count * frame);
-        for (size_t i = 0; i < count; ++i) {
-            for (int32_t c = 0; c < s.order.channels; ++c) {
-                std::memcpy(&s.reordered[i * frame + size_t(c) * s.bytesPerSample],
-                            data + i * frame + size_t(s.order.from[size_t(c)]) * s.bytesPerSample, s.bytesPerSample);
-            }
-        }
-        data = s.reordered.data();
-    }
+    const uint8_t* data = converterInput(s, block);
     s.stereo.clear();
     s.converter.convert(data, int(count), s.stereo);
 
@@ -150,6 +166,14 @@ block_t* playAudio(filter_t* filter, block_t* block) {
             const int64_t frameUs = 1000000LL * s.settings.fps.denominator / s.settings.fps.numerator;
             if (discontinuity || std::llabs(block->i_pts - expected) > frameUs) {
                 s.anchorDateUs += block->i_pts - expected;
+            }
+            // A new speed: the position goes on from where it is.
+            const float rate = s.input.rate();
+            if (rate != s.rate) {
+                const int64_t nowUs = s.cutter.received() * 1000000 / host::sampleRate;
+                s.positionUs += int64_t(double(nowUs - s.positionOffsetUs) * s.rate);
+                s.positionOffsetUs = nowUs;
+                s.rate = rate;
             }
         }
     }
@@ -332,8 +356,8 @@ vlc_module_begin()
     set_section("Options panel", "The settings of the plug-in's options panel, which a click on the picture opens")
     add_string(machineSpeed, "slow", "Machine Speed", "Slow warps the zoom and fades less while zooming", false)
         change_string_list(machineSpeeds, machineSpeedTexts)
-    add_bool(trackInfo, true, "Track Info", "Show the title (artist and title, or the radio's now playing) and the times",
-             false)
+    add_bool(trackInfo, true, "Track Info",
+             "Show the title (artist and title, or the radio's now playing) and the times", false)
     add_string(language, "english", "Language", "The title in Latin letters or in katakana", false)
         change_string_list(languages, languageTexts)
     add_string(movement, "moving", "Movement", "Whether the title moves", false)

@@ -99,7 +99,8 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 
 const std::string& scratchDirectory() {
     static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / ("glimmerdot-vlc-" + std::to_string(getpid()))).string();
+        const std::string name = "glimmerdot-vlc-" + std::to_string(getpid());
+        std::string p = (std::filesystem::temp_directory_path() / name).string();
         std::filesystem::create_directories(p);
         return p;
     }();
