@@ -69,7 +69,8 @@ TEST(VlcModule, APlaylistOfTwoTaggedFilesChangesTheTitle) {
 }
 
 // The pictures follow VLC's clock: a pause holds them and loses none; a
-// seek goes on from the new place in the track.
+// seek goes on from the new place in the track; twice the speed gives
+// half the frames in half the time; a stop while paused ends at once.
 TEST(VlcModule, PausesAndSeeksFollowVlcsClock) {
     const std::string wav = scratchDirectory() + "/four.wav";
     writeWav(wav, 4.0, "A", "B", 44100, 2);
@@ -119,6 +120,14 @@ TEST(VlcModule, PausesAndSeeksFollowVlcsClock) {
     EXPECT_NEAR(afterSeek, 2500, 300);
     EXPECT_GT(sought.pictures.size(), 40u);
     EXPECT_LT(sought.pictures.size(), 100u);
+
+    // At twice the speed VLC's time stretch hands over the music in half
+    // the time: half the frames, each at the time its audio plays.
+    const auto fastBegan = std::chrono::steady_clock::now();
+    const VlcRun fast = playFiles({wav}, {"--rate=2"}, width, height);
+    ASSERT_TRUE(fast.ended);
+    EXPECT_NEAR(double(fast.pictures.size()), 60.0, 6.0);
+    EXPECT_LT(std::chrono::steady_clock::now() - fastBegan, std::chrono::milliseconds(3500));
 
     // Stopped while paused: the module lets go at once.
     std::chrono::steady_clock::time_point stopped;
