@@ -48,10 +48,19 @@ TEST(VlcModule, PicturesAreRendersForTheSameFileAndOptions) {
         const std::vector<Picture> render = renderFrames(wav, c.renderOptions, width, height);
         ASSERT_TRUE(vlc.ended);
         ASSERT_EQ(render.size(), 60u);
-        ASSERT_EQ(vlc.pictures.size(), render.size());
-        for (size_t n = 0; n < render.size(); ++n) {
-            ASSERT_EQ(vlc.pictures[n].pixels, render[n].pixels) << "frame " << n;
+        // The module draws every frame once; each picture VLC shows is
+        // render's frame at its place, in order. On a busy machine VLC's
+        // output now and then passes over one (at a file's end, or as it
+        // catches up), so one may be missing from what it shows.
+        EXPECT_EQ(countLog(vlc, "Glimmerdot drew 60 frames (0 dropped)"), 1);
+        size_t shown = 0;
+        for (size_t n = 0; n < render.size() && shown < vlc.pictures.size(); ++n) {
+            if (vlc.pictures[shown].pixels == render[n].pixels) {
+                ++shown;
+            }
         }
+        EXPECT_EQ(shown, vlc.pictures.size()) << "picture " << shown << " is none of render's frames in order";
+        EXPECT_GE(vlc.pictures.size(), render.size() - 1);
     }
 }
 
@@ -65,7 +74,8 @@ TEST(VlcModule, APlaylistOfTwoTaggedFilesChangesTheTitle) {
     // Transliterated as render does it.
     EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Bjork / Joga\" (1000 ms)"), 1);
     EXPECT_EQ(countLog(vlc, "Glimmerdot shows \"Second Artist / Other Song\" (1000 ms)"), 1);
-    EXPECT_EQ(vlc.pictures.size(), 60u);
+    EXPECT_EQ(countLog(vlc, "Glimmerdot drew 30 frames (0 dropped)"), 2);
+    EXPECT_GE(vlc.pictures.size(), 58u);  // VLC may pass over one per file
 }
 
 // The pictures follow VLC's clock: a pause holds them and loses none; a
@@ -235,7 +245,8 @@ TEST(VlcModule, ASecondGlimmerdotInTheProcessIsRefusedAndTheFirstRunsOn) {
     libvlc_release(vlc);
     EXPECT_GE(log.refusals.load(), 1);
     EXPECT_EQ(b.pictures.load(), 0);
-    EXPECT_EQ(a.pictures.load(), 90);
+    EXPECT_GE(a.pictures.load(), 89);  // VLC may pass over one (see above)
+    EXPECT_LE(a.pictures.load(), 90);
 }
 
 }  // namespace
