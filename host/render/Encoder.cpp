@@ -123,6 +123,9 @@ struct Encoder::Pipeline {
     bool videoFinished = false;
     bool soundFinished = false;
     int64_t audioEnd = 0;  // the render thread's
+    // Where the video ends: set before the end goes into the queues,
+    // which order it before the video thread takes the end.
+    int64_t videoEnd = 0;
     std::atomic<int64_t> written{0};
 
     Pipeline(const EncoderSettings& settings, const std::string& muxerPath, const std::string& name,
@@ -179,7 +182,7 @@ struct Encoder::Pipeline {
     bool encodePictures() {
         while (std::optional<AVFrame*> p = buffers.converted.pop()) {
             if (*p == nullptr) {
-                video.flush();
+                video.flush(videoEnd);
                 videoFinished = true;
                 return true;
             }
@@ -261,6 +264,7 @@ void Encoder::submitFrame(uint32_t* pixels, AudioChunk audio, int64_t audioEnd) 
 
 void Encoder::finish() {
     Pipeline& p = *pipeline_;
+    p.videoEnd = p.audioEnd;
     if (!p.buffers.jobs.push(Job{}) || !p.buffers.sound.push(SoundJob{{}, p.audioEnd, true})) {
         p.rethrow();
     }

@@ -43,8 +43,9 @@ public:
     // arrived meanwhile; `audioEnd` is where the video's sound reaches
     // now, in 44.1 kHz samples from the range's start.
     void submitFrame(uint32_t* pixels, AudioChunk audio, int64_t audioEnd);
-    // Flushes the encoders, the sound cut at the last audioEnd, and
-    // writes the end of the file. Throws HostError.
+    // Flushes the encoders, the sound cut at the last audioEnd and the
+    // last frame lasting to it, and writes the end of the file. Throws
+    // HostError.
     void finish();
     // Stops the encoder threads without finishing the file.
     void abandon();

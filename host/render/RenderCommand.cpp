@@ -7,7 +7,7 @@
 // while its first sample, round(n * 44100 / F), lies inside the range.
 // The audio track is the whole range, exactly L samples: the last frame's
 // share of it may be shorter than the others', and the picture lasts to
-// its end.
+// its end, so that the video is as long as its sound.
 #include "host/render/RenderCommand.h"
 
 #include <unistd.h>
@@ -310,6 +310,7 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     const int64_t startMs = startSample * 1000 / sampleRate;
 
     int64_t n = 0;
+    int64_t soundEnd = 0;  // where the range's sound reaches, in samples
     for (;; ++n) {
         if (interrupted.load()) {
             progress.interrupt();
@@ -361,6 +362,7 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
         uint32_t* pixels = encoder.acquireFrame();
         module.render(pixels, o.width, o.height, o.width, &frame);
         encoder.submitFrame(pixels, tap.take(), end);
+        soundEnd = end;
         samples.release(first);
         progress.update(n + 1);
     }
@@ -375,7 +377,9 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
                      damage.c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const double videoSeconds = double(n) / o.fps;
+    // A video with sound lasts as long as its sound; frames alone, whole
+    // frames.
+    const double videoSeconds = hasAudio(kind) ? double(soundEnd) / sampleRate : double(n) / o.fps;
     char summary[256];
     std::snprintf(summary, sizeof summary, "wrote %s: %s (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
                   o.output == "-" ? "standard output" : o.output.c_str(), countOf(n, "frame").c_str(), videoSeconds,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <thread>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "host/media/AudioSource.h"
 #include "host/render/ColourConvert.h"
 
 namespace glimmerdot::host {
@@ -90,6 +92,8 @@ void setCodecOptions(const VideoSettings& s, AVCodecContext* codec, AVDictionary
 
 int machineThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
+int32_t videoTimeScale(int32_t fps) { return std::lcm(std::max(fps, 1), int32_t(sampleRate)); }
+
 VideoEncoder::VideoEncoder(const VideoSettings& settings, Muxer& muxer) : settings_(settings), muxer_(muxer) {
     const char* name = encoderName(settings);
     const AVCodec* encoder = avcodec_find_encoder_by_name(name);
@@ -134,7 +138,10 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, Muxer& muxer) : settin
         throwWriteError(muxer.target(), std::string("cannot open the ") + name + " encoder", error);
     }
     stream_ = muxer.addStream();
-    stream_->time_base = codec_->time_base;
+    holdsLast_ = hasAudio(settings.kind);
+    // The muxer may choose another (Matroska: milliseconds); the packets
+    // are rescaled to whatever it chose.
+    stream_->time_base = holdsLast_ ? AVRational{1, videoTimeScale(settings.fps)} : codec_->time_base;
     stream_->avg_frame_rate = codec_->framerate;
     avcodec_parameters_from_context(stream_->codecpar, codec_);
 }
@@ -181,17 +188,79 @@ void VideoEncoder::convert(const uint32_t* pixels, AVFrame* p) const {
 }
 
 void VideoEncoder::send(AVFrame* picture) {
-    encodeAndWrite(muxer_, codec_, stream_, packet_, picture, "encoding failed");
+    if (!holdsLast_) {
+        encodeAndWrite(muxer_, codec_, stream_, packet_, picture, "encoding failed");
+        return;
+    }
+    const int sent = avcodec_send_frame(codec_, picture);
+    if (sent < 0 && sent != AVERROR_EOF) {
+        throwWriteError(muxer_.target(), "encoding failed", sent);
+    }
+    while (true) {
+        const int received = avcodec_receive_packet(codec_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return;
+        }
+        if (received < 0) {
+            throwWriteError(muxer_.target(), "encoding failed", received);
+        }
+        PacketPtr held(av_packet_alloc());
+        if (held == nullptr) {
+            throw HostError(muxer_.target(), "out of memory for the video");
+        }
+        av_packet_move_ref(held.get(), packet_);
+        av_packet_rescale_ts(held.get(), codec_->time_base, stream_->time_base);
+        held->stream_index = stream_->index;
+        held_.push_back(std::move(held));
+    }
+}
+
+void VideoEncoder::writeHeld() {
+    for (PacketPtr& p : held_) {
+        muxer_.write(p.get());
+    }
+    held_.clear();
 }
 
 void VideoEncoder::encode(AVFrame* picture) {
+    // What came out so far belongs to frames before this one.
+    writeHeld();
     picture->pts = pts_++;
     send(picture);
 }
 
-void VideoEncoder::flush() {
+// The last frame (the packet shown last) lasts to the end. MP4 takes the
+// track's length from the packet written last, the one decoded last,
+// which B-frames make another: it gets the same duration, so that both
+// the track and its edit list end there.
+void VideoEncoder::lastFrameLastsTo(int64_t endSample) {
+    if (held_.empty()) {
+        return;
+    }
+    AVPacket* shownLast = held_.front().get();
+    for (const PacketPtr& p : held_) {
+        if (p->pts != AV_NOPTS_VALUE && (shownLast->pts == AV_NOPTS_VALUE || p->pts > shownLast->pts)) {
+            shownLast = p.get();
+        }
+    }
+    if (shownLast->pts == AV_NOPTS_VALUE) {
+        return;
+    }
+    const int64_t end = av_rescale_q(endSample, AVRational{1, sampleRate}, stream_->time_base);
+    const int64_t duration = end - shownLast->pts;
+    if (duration > 0) {
+        shownLast->duration = duration;
+        held_.back()->duration = duration;
+    }
+}
+
+void VideoEncoder::flush(int64_t endSample) {
     flushed_ = true;
     send(nullptr);
+    if (holdsLast_) {
+        lastFrameLastsTo(endSample);
+        writeHeld();
+    }
 }
 
 }  // namespace glimmerdot::host

@@ -72,6 +72,20 @@ audio_seconds() {
   echo "$d"
 }
 
+# The video's duration in seconds, as audio_seconds finds the sound's.
+video_seconds() {
+  local d
+  d="$(probe "$1" v duration)"
+  if [[ -z "$d" || "$d" == "N/A" ]]; then
+    d="$(ffprobe -v error -select_streams v:0 -show_entries stream_tags=DURATION -of default=nw=1:nk=1 "$1" | head -n 1)"
+    if [[ "$d" == *:* ]]; then
+      d="$(python3 -c "import sys; h, m, s = sys.argv[1].split(':'); print(int(h) * 3600 + int(m) * 60 + float(s))" "$d")"
+    fi
+  fi
+  echo "$d"
+}
+format_seconds() { ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"; }
+
 # check_video FILE CODEC WIDTH HEIGHT PIXFMT FRAMES
 check_video() {
   check "$1 codec" "$(probe "$1" v codec_name)" "$2"
@@ -626,18 +640,25 @@ with open('slow', 'wb') as out:
 
 last-frame)
   # The video's sound is the whole range: 8.49 s at 1 frame a second is 9
-  # frames with 8.49 s of sound, the last frame lasting to its end.
+  # frames with 8.49 s of sound, the last frame lasting to its end, so that
+  # the video, its sound and the file are equally long within a tick of
+  # the container (MP4: 1/44100 s; Matroska and WebM: 1 ms).
   ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=8.49" -c:a pcm_s16le tone.wav
-  for output in out.mkv out.mp4; do
+  declare -A tick=([mp4]=0.0001 [mkv]=0.0011 [webm]=0.0011)
+  for output in out.mkv out.mp4 out.webm; do
     render tone.wav -o "$output" --fps 1 "${small[@]}"
     check "exit status for $output" "$?" 0
     check "frames of $output" "$(count_frames "$output")" 9
-    near "sound of $output" "$(audio_seconds "$output")" 8.49 0.03
+    sound="$(audio_seconds "$output")"
+    near "sound of $output" "$sound" 8.49 0.03
+    near "video of $output against its sound" "$(video_seconds "$output")" "$sound" "${tick[${output#out.}]}"
+    near "file $output against its sound" "$(format_seconds "$output")" "$sound" "${tick[${output#out.}]}"
   done
   # A --duration that ends inside a frame: the same.
   render --demo -o part.mkv --duration 2.25 --fps 2 "${small[@]}"
   check "frames of --duration 2.25 at 2 fps" "$(count_frames part.mkv)" 5
   near "sound of --duration 2.25" "$(audio_seconds part.mkv)" 2.25 0.021
+  near "video of --duration 2.25" "$(video_seconds part.mkv)" 2.25 0.0011
   ;;
 
 shared-info)
