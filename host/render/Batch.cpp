@@ -1,12 +1,13 @@
 // The batch: plan every output, then run the renders as child processes.
 //
-// A child is this program (/proc/self/exe) with "render INPUT -o OUTPUT"
-// and the options the user gave. Its standard error is a pseudo-terminal
-// of ours, so that it draws its progress bar ("\r 42% [###...") ten times
-// a second as on a terminal (with a plain pipe, where none can be had, it
-// prints a line every few seconds instead). Its end comes as "glimmerdot:
-// wrote ..." and a failure as its one error line, which is passed on as
-// it stands. Each child is in a process group of its own, so that Ctrl-C
+// A child is this program (/proc/self/exe) with "render INPUT -o OUTPUT",
+// the options the user gave and --threads: its share of the cores, so
+// that the renders running at once do not each start a thread per core.
+// Its standard error is a pseudo-terminal of ours, so that it draws its
+// progress bar ("\r 42% [###...") ten times a second as on a terminal
+// (with a plain pipe, where none can be had, it prints a line every few
+// seconds instead). Its end comes as "glimmerdot: wrote ..." and a
+// failure as its one error line, which is passed on as it stands. Each child is in a process group of its own, so that Ctrl-C
 // from the terminal reaches only us, and we pass it on to each child once
 // (a second signal makes a render stop at once).
 #include "host/render/Batch.h"
@@ -37,6 +38,7 @@ extern "C" {
 #include "host/media/Interrupt.h"
 #include "host/render/BatchNames.h"
 #include "host/render/Progress.h"
+#include "host/render/VideoEncoder.h"
 
 extern char** environ;
 
@@ -136,9 +138,9 @@ std::vector<BatchItem> plan(const BatchOptions& batch, const std::string& output
     return items;
 }
 
-// The arguments each child gets besides its input and output: every
-// option of the render command the user gave, but the inputs, -o and
-// --jobs, as --name=value (so that a value starting with "-" stays one).
+// Every option of the render command the user gave, but the inputs, -o,
+// --jobs and --threads, as --name=value (so that a value starting with "-"
+// stays one).
 std::vector<std::string> passedOn(const CLI::App& render) {
     std::vector<std::string> arguments;
     for (const CLI::Option* option : render.get_options()) {
@@ -147,7 +149,7 @@ std::vector<std::string> passedOn(const CLI::App& render) {
         }
         const std::string name =
             option->get_lnames().empty() ? "-" + option->get_snames().front() : "--" + option->get_lnames().front();
-        if (name == "--output" || name == "--jobs" || name == "--help") {
+        if (name == "--output" || name == "--jobs" || name == "--threads" || name == "--help") {
             continue;
         }
         if (option->get_expected_min() == 0) {
@@ -369,6 +371,15 @@ int defaultJobs() {
     return int(std::max(1u, cores / coresPerRender));
 }
 
+int threadsPerJob(int cores, int jobs) { return std::max(1, cores / std::max(jobs, 1)); }
+
+std::vector<std::string> childOptions(const CLI::App& render, const RenderOptions& options, int jobs, int cores) {
+    std::vector<std::string> arguments = passedOn(render);
+    const int threads = options.encoderThreads > 0 ? options.encoderThreads : threadsPerJob(cores, jobs);
+    arguments.push_back("--threads=" + std::to_string(threads));
+    return arguments;
+}
+
 int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOptions& options) {
     if (options.demo) {
         throw HostError("--demo", "renders one video: give it one -o OUTPUT, or give files for a batch");
@@ -385,7 +396,8 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
     sample.output = batchOutputPath(options.output, BatchTags{"", "", "", "", stem(batch.inputs.front())});
     checkRenderOptions(sample);
     std::vector<BatchItem> items = plan(batch, options.output);
-    const std::vector<std::string> common = passedOn(render);
+    const int jobs = batch.jobs > 0 ? batch.jobs : defaultJobs();
+    const std::vector<std::string> common = childOptions(render, options, jobs, machineThreads());
 
     size_t toRender = 0;
     std::vector<std::filesystem::path> madeFolders;  // outermost first
@@ -422,7 +434,6 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
         }
     }
 
-    const size_t jobs = size_t(batch.jobs > 0 ? batch.jobs : defaultJobs());
     bool stopping = false;
     for (;;) {
         if (interrupted.load() && !stopping) {
@@ -438,7 +449,7 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
             running += item.state == ItemState::Running ? 1 : 0;
         }
         for (BatchItem& item : items) {
-            if (stopping || running >= jobs) {
+            if (stopping || running >= size_t(jobs)) {
                 break;
             }
             if (item.state == ItemState::Waiting) {

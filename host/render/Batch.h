@@ -41,9 +41,19 @@ bool isBatch(const BatchOptions& batch, const std::string& output);
 // threads.
 int defaultJobs();
 
+// Each render's share of the video encoder's threads when --jobs of them
+// run at once on `cores`: cores / jobs, at least 1.
+int threadsPerJob(int cores, int jobs);
+
+// The arguments each render of the batch gets besides its input and
+// output: the options of the parsed render command the user gave (but
+// the inputs, -o, --jobs and --threads), as --name=value, and --threads:
+// the one given, or else the render's share of `cores` among `jobs`.
+std::vector<std::string> childOptions(const CLI::App& render, const RenderOptions& options, int jobs, int cores);
+
 // Runs the batch; returns the exit status (0, 1 when any file failed, 128
 // + the signal when interrupted). `render` is the parsed render command,
-// whose options (but the inputs, -o and --jobs) each child gets as given.
+// whose options each child gets (childOptions).
 int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOptions& options);
 
 }  // namespace glimmerdot::host

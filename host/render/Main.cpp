@@ -19,6 +19,7 @@ extern "C" {
 
 #include "host/media/AudioSource.h"
 #include "host/media/CommandLine.h"
+#include "host/media/CommandLineCheck.h"
 #include "host/media/Interrupt.h"
 #include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
@@ -93,6 +94,12 @@ int main(int argc, char** argv) {
     render->add_option_function<int>(
         "--crf", [&options](const int& crf) { options.crf = crf; }, glimmerdot::host::crfHelp());
     render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow (table below)")
+        ->capture_default_str();
+    render
+        ->add_option("--threads", options.encoderThreads,
+                     "Threads of the video encoder, 0: as many as the machine has (a batch gives each of its "
+                     "--jobs its share)")
+        ->check(glimmerdot::host::within(glimmerdot::host::threadLimits))
         ->capture_default_str();
     render->add_option("--audio", options.audio,
                        "encode: the source's samples in the container's codec; copy: the source's stream as it is")

@@ -160,8 +160,9 @@ void checkRenderOptions(const RenderOptions& o) {
     if (o.audio == "copy" && !hasAudio(kind)) {
         throw HostError("--audio copy", std::string(describe(kind)) + " output carries no sound");
     }
-    if (o.encoderThreads < 0) {
-        throw HostError("the encoder's threads", "must be 0 (as many as the machine has) or more");
+    if (o.encoderThreads < threadLimits.low || o.encoderThreads > threadLimits.high) {
+        throw HostError("--threads " + std::to_string(o.encoderThreads),
+                        "must be a whole number " + describeLimits(threadLimits) + " (0: as many as the machine has)");
     }
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");

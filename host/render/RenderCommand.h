@@ -28,7 +28,7 @@ struct RenderOptions {
     std::string preset = "veryfast";
     std::string codec;            // --codec; empty: the container's
     std::string audio = "encode"; // --audio: encode or copy
-    int encoderThreads = 0;       // the video encoder's; 0: the machine's
+    int encoderThreads = 0;       // --threads, the video encoder's; 0: the machine's
     PanelSettings panel;
     bool sharedInfo = false;  // the shared block instead of the query object
 };
@@ -36,6 +36,8 @@ struct RenderOptions {
 // What --start and --duration accept, in seconds.
 constexpr NumberLimits startLimits{0.0, 1e7};
 constexpr NumberLimits durationLimits{0.0, 1e7, true};
+// What --threads accepts; 0 is as many as the machine has.
+constexpr NumberLimits threadLimits{0.0, 256.0, false, true};
 
 // Checks the options that do not need the input: the output kind, the
 // size for it, the encoder's quality range. Throws HostError.

@@ -140,6 +140,10 @@ codecs)
   render --demo -o coarse.webm --crf 50 --preset ultrafast --duration 1 "${small[@]}"
   render --demo -o fine.webm --crf 10 --preset ultrafast --duration 1 "${small[@]}"
   if (($(stat -c %s fine.webm) > $(stat -c %s coarse.webm))); then pass; else fail "--crf does not reach VP9"; fi
+  # One encoder thread, as a batch on a small machine gives each job.
+  render --demo -o one-thread.mp4 --threads 1 --duration 1 "${small[@]}"
+  check "exit status with --threads 1" "$?" 0
+  check_video one-thread.mp4 h264 160 90 yuv420p 30
   ;;
 
 source-audio)
