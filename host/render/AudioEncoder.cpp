@@ -157,10 +157,10 @@ void checkAudioCopy(OutputKind kind, const AVCodecParameters& parameters, const 
     std::string holders;
     for (OutputKind other : soundContainers) {
         if (containerHolds(other, parameters)) {
-            holders += std::string(holders.empty() ? "" : ", ") + containerName(other);
+            holders += std::string(holders.empty() ? "" : ", ") + describe(other);
         }
     }
-    throw HostError("--audio copy", std::string(containerName(kind)) + " cannot hold the " + codec + " audio of " + input +
+    throw HostError("--audio copy", std::string(describe(kind)) + " cannot hold the " + codec + " audio of " + input +
                                         "; " + (holders.empty() ? std::string("no output type takes it")
                                                                 : holders + " output can") +
                                         ", or leave out --audio copy to encode it");

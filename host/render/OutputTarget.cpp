@@ -241,10 +241,10 @@ OutputKind outputKindFor(const std::string& target) {
 
 const char* describe(OutputKind kind) {
     switch (kind) {
-    case OutputKind::Mp4: return "MP4 (H.264, AAC)";
-    case OutputKind::Mov: return "QuickTime (H.264, AAC)";
-    case OutputKind::Mkv: return "Matroska (H.264, FLAC)";
-    case OutputKind::Webm: return "WebM (VP9, Opus)";
+    case OutputKind::Mp4: return "MP4";
+    case OutputKind::Mov: return "MOV";
+    case OutputKind::Mkv: return "MKV";
+    case OutputKind::Webm: return "WebM";
     case OutputKind::PngSequence: return "PNG sequence";
     case OutputKind::Y4mStream: return "Y4M stream";
     }

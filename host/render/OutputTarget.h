@@ -11,11 +11,14 @@
 
 namespace glimmerdot::host {
 
+// The four containers take yuv420p video in the codecs of VideoCodec.h
+// and sound (MP4 and MOV: AAC, MKV: FLAC, WebM: Opus; or the source's
+// stream copied).
 enum class OutputKind {
-    Mp4,          // H.264 yuv420p with AAC
-    Mov,          // H.264 yuv420p with AAC
-    Mkv,          // H.264 yuv420p with FLAC
-    Webm,         // VP9 yuv420p with Opus
+    Mp4,
+    Mov,
+    Mkv,
+    Webm,
     PngSequence,  // a pattern such as frames/%05d.png, no audio
     Y4mStream,    // "-": YUV4MPEG2 on standard output, no audio
 };
@@ -24,6 +27,9 @@ enum class OutputKind {
 // kind fits.
 OutputKind outputKindFor(const std::string& target);
 
+// The kind's name in messages and help: "MP4", "MOV", "MKV", "WebM",
+// "PNG sequence", "Y4M stream". It names no codec: those follow --codec
+// and --audio.
 const char* describe(OutputKind kind);
 bool isYuv420(OutputKind kind);
 bool hasAudio(OutputKind kind);

@@ -122,8 +122,10 @@ void checkRenderOptions(const RenderOptions& o) {
                                                                      std::to_string(maximumSide));
     }
     if (isYuv420(kind) && (o.width % 2 != 0 || o.height % 2 != 0)) {
+        const std::string video = takesCodec(kind) ? std::string(codecInfo(codec).label) + " in " + describe(kind)
+                                                   : std::string(describe(kind)) + " output";
         throw HostError("--size " + sizeText(o.width, o.height),
-                        std::string("width and height must be even for ") + describe(kind) + " output (yuv420p)");
+                        "width and height must be even for " + video + " (yuv420p)");
     }
     if (o.fps < 1 || o.fps > 240) {
         throw HostError("--fps " + std::to_string(o.fps), "must lie between 1 and 240");

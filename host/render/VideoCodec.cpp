@@ -60,16 +60,6 @@ int64_t blocksOf(const PictureLimit& limit, int32_t width, int32_t height) {
 
 }  // namespace
 
-const char* containerName(OutputKind kind) {
-    switch (kind) {
-    case OutputKind::Mp4: return "MP4";
-    case OutputKind::Mov: return "MOV";
-    case OutputKind::Mkv: return "MKV";
-    case OutputKind::Webm: return "WebM";
-    default: return describe(kind);
-    }
-}
-
 const CodecInfo& codecInfo(VideoCodec codec) {
     for (const CodecInfo& info : codecTable) {
         if (info.codec == codec) {
@@ -148,7 +138,7 @@ std::string codecHelp() {
         }
         const char* audio = kind == OutputKind::Mkv ? "FLAC" : kind == OutputKind::Webm ? "Opus" : "AAC";
         char line[128];
-        std::snprintf(line, sizeof line, "  %-5s %-22s with %s\n", containerName(kind), joined(names, ", ").c_str(),
+        std::snprintf(line, sizeof line, "  %-5s %-22s with %s\n", describe(kind), joined(names, ", ").c_str(),
                       audio);
         text += line;
     }
@@ -181,7 +171,7 @@ const char* audioEncoderName(OutputKind kind) {
 VideoCodec chooseVideoCodec(OutputKind kind, std::optional<VideoCodec> asked, EncoderLookup lookup) {
     const VideoCodec codec = asked.value_or(defaultVideoCodec(kind));
     const CodecInfo& info = codecInfo(codec);
-    const std::string subject = asked ? std::string("--codec ") + info.option : std::string(containerName(kind));
+    const std::string subject = asked ? std::string("--codec ") + info.option : std::string(describe(kind));
     // What this build can put into this container.
     std::vector<std::string> working;
     for (VideoCodec other : videoCodecs()) {
@@ -195,19 +185,19 @@ VideoCodec chooseVideoCodec(OutputKind kind, std::optional<VideoCodec> asked, En
         std::vector<std::string> holders;
         for (OutputKind other : containers) {
             if (containerTakes(other, codec)) {
-                holders.push_back(containerName(other));
+                holders.push_back(describe(other));
             }
         }
-        throw HostError(subject, std::string(containerName(kind)) + " cannot hold " + info.label + " video; " +
-                                     alternatives + " for " + containerName(kind) + ", and " + info.label +
+        throw HostError(subject, std::string(describe(kind)) + " cannot hold " + info.label + " video; " +
+                                     alternatives + " for " + describe(kind) + ", and " + info.label +
                                      " goes into " + joined(holders, " or "));
     }
     if (!lookup(info.encoder)) {
         throw HostError(subject, std::string("this FFmpeg has no ") + info.encoder + " encoder for " + info.label +
-                                     "; " + alternatives + " for " + containerName(kind));
+                                     "; " + alternatives + " for " + describe(kind));
     }
     if (hasAudio(kind) && !lookup(audioEncoderName(kind))) {
-        throw HostError(containerName(kind), std::string("this FFmpeg has no ") + audioEncoderName(kind) +
+        throw HostError(describe(kind), std::string("this FFmpeg has no ") + audioEncoderName(kind) +
                                                  " encoder for the container's audio");
     }
     return codec;

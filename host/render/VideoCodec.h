@@ -64,9 +64,6 @@ std::string codecHelp();
 using EncoderLookup = bool (*)(const char* name);
 bool ffmpegHasEncoder(const char* name);
 
-// "MP4", "MOV", "MKV", "WebM"; describe() for the others.
-const char* containerName(OutputKind kind);
-
 // The container's codec when none is asked for.
 VideoCodec defaultVideoCodec(OutputKind kind);
 bool containerTakes(OutputKind kind, VideoCodec codec);

@@ -53,7 +53,7 @@ TEST(VideoCodec, ContainersTakeTheirCodecsAndRefuseTheRestNamingWhatWorks) {
         {OutputKind::Webm, std::nullopt, noOpus, std::nullopt, "WebM", "no libopus encoder"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(containerName(c.kind)) + " " + (c.asked ? codecInfo(*c.asked).option : "default"));
+        SCOPED_TRACE(std::string(describe(c.kind)) + " " + (c.asked ? codecInfo(*c.asked).option : "default"));
         if (c.expected) {
             EXPECT_EQ(chooseVideoCodec(c.kind, c.asked, c.lookup), *c.expected);
             continue;

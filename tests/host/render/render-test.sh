@@ -321,7 +321,9 @@ errors)
   fi
   expect_error "existing.mp4: already exists" existing.mp4 tone.wav -o existing.mp4
   check "existing output untouched" "$(stat -c %s existing.mp4)" 0
-  expect_error "--size 161x90: width and height must be even" out.mp4 tone.wav -o out.mp4 --size 161x90
+  expect_error "--size 161x90: width and height must be even for H.264 in MP4" out.mp4 tone.wav -o out.mp4 --size 161x90
+  expect_error "--size 161x90: width and height must be even for HEVC in MKV (yuv420p)" out.mkv tone.wav -o out.mkv \
+    --size 161x90 --codec hevc
   expect_error "--size big: must be WIDTHxHEIGHT" out.mp4 tone.wav -o out.mp4 --size big
   expect_error "--fps 0: must lie between" out.mp4 tone.wav -o out.mp4 --fps 0
   expect_error "--zoom-speed" out.mp4 tone.wav -o out.mp4 --zoom-speed 1.5
