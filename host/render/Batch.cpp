@@ -7,9 +7,10 @@
 // progress bar ("\r 42% [###...") ten times a second as on a terminal
 // (with a plain pipe, where none can be had, it prints a line every few
 // seconds instead). Its end comes as "glimmerdot: wrote ..." and a
-// failure as its one error line, which is passed on as it stands. Each child is in a process group of its own, so that Ctrl-C
-// from the terminal reaches only us, and we pass it on to each child once
-// (a second signal makes a render stop at once).
+// failure as its one error line, which is passed on as it stands. Each
+// child is in a process group of its own, so that Ctrl-C from the
+// terminal reaches only us, and we pass it on to each child once (a
+// second signal makes a render stop at once).
 #include "host/render/Batch.h"
 
 #include <fcntl.h>
