@@ -67,14 +67,20 @@ function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Arra
 }
 
 // A growing file in memory as blocks of 4 MiB, written at any position.
+// The muxer goes back only to the file's start (its header, at the end)
+// and to the last cluster or fragment, so a block well behind the end is
+// sealed into a Blob of its own as soon as it is written: the browser
+// holds it from then on, and the finished video is a Blob of those Blobs,
+// never copied once more. A write into a sealed block (not seen, but
+// allowed) reads it back first.
 class BlockFile {
   private static readonly blockBytes = 4 * 2 ** 20;
-  private readonly blocks: Uint8Array<ArrayBuffer>[] = [];
+  private readonly blocks: (Uint8Array<ArrayBuffer> | Blob)[] = [];
   private size = 0;
 
   constructor(private readonly limitBytes: number) {}
 
-  write(position: number, data: Uint8Array): void {
+  async write(position: number, data: Uint8Array): Promise<void> {
     const end = position + data.byteLength;
     if (end > this.limitBytes) {
       throw new Error(`the video grew past ${Math.round(this.limitBytes / 2 ** 20)} MiB, the most this page holds; make a shorter or smaller one`);
@@ -84,21 +90,52 @@ class BlockFile {
       const at = position + from;
       const index = Math.floor(at / BlockFile.blockBytes);
       while (this.blocks.length <= index) this.blocks.push(new Uint8Array(BlockFile.blockBytes));
+      let block = this.blocks[index];
+      if (block instanceof Blob) {
+        block = new Uint8Array(await block.arrayBuffer());
+        this.blocks[index] = block;
+      }
       const offset = at - index * BlockFile.blockBytes;
       const n = Math.min(data.byteLength - from, BlockFile.blockBytes - offset);
-      this.blocks[index].set(data.subarray(from, from + n), offset);
+      block.set(data.subarray(from, from + n), offset);
       from += n;
     }
     this.size = Math.max(this.size, end);
+    // Blocks two behind the end are done with (the first one is the header's).
+    for (let i = Math.floor(this.size / BlockFile.blockBytes) - 2; i > 0; i--) {
+      const block = this.blocks[i];
+      if (block instanceof Blob) break;
+      this.blocks[i] = new Blob([block]);
+    }
   }
 
   blob(type: string): Blob {
     const parts: BlobPart[] = [];
     for (let i = 0; i * BlockFile.blockBytes < this.size; i++) {
-      parts.push(this.blocks[i].subarray(0, Math.min(BlockFile.blockBytes, this.size - i * BlockFile.blockBytes)));
+      const block = this.blocks[i];
+      const n = Math.min(BlockFile.blockBytes, this.size - i * BlockFile.blockBytes);
+      parts.push(block instanceof Blob ? (n < block.size ? block.slice(0, n) : block) : block.subarray(0, n));
     }
+    this.blocks.length = 0;
     return new Blob(parts, { type });
   }
+}
+
+// Where the export's time goes, in ms, for ?export-timing: the plug-in's
+// frames, the hand-over to the encoder, the waits for the encoder (its
+// queue full) and the writer, the sound, the muxer's output, the end.
+const times: Record<string, number> = {};
+function timed<T>(key: string, work: () => T): T {
+  const t0 = performance.now();
+  const result = work();
+  times[key] = (times[key] ?? 0) + performance.now() - t0;
+  return result;
+}
+async function timedAsync<T>(key: string, work: () => Promise<T>): Promise<T> {
+  const t0 = performance.now();
+  const result = await work();
+  times[key] = (times[key] ?? 0) + performance.now() - t0;
+  return result;
 }
 
 // 32-bit FNV-1a over the 0x00RRGGBB words, as hex.
@@ -128,6 +165,8 @@ async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; aud
 }
 
 async function run(job: ExportJob): Promise<void> {
+  const began = performance.now();
+  for (const key of Object.keys(times)) delete times[key];
   const codecs = await chooseCodecs(job);
   const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
@@ -145,7 +184,7 @@ async function run(job: ExportJob): Promise<void> {
   const file = job.fileHandle === null ? new BlockFile(job.memoryLimitBytes) : null;
   const writable: WritableStream<StreamTargetChunk> =
     file !== null
-      ? new WritableStream<StreamTargetChunk>({ write: (chunk) => file.write(chunk.position, chunk.data) })
+      ? new WritableStream<StreamTargetChunk>({ write: (chunk) => timedAsync('write', () => file.write(chunk.position, chunk.data)) })
       : ((await job.fileHandle!.createWritable()) as unknown as WritableStream<StreamTargetChunk>);
   const output = new Output({
     format: job.format === 'webm' ? new WebMOutputFormat() : new Mp4OutputFormat({ fastStart: 'fragmented' }),
@@ -176,22 +215,30 @@ async function run(job: ExportJob): Promise<void> {
   };
 
   const hashes: string[] = [];
+  const frameBytes = job.width * job.height * 4;
   for (let n = 0; n < total; n++) {
-    const pointer = m._gdExportFrame(n, job.fps, job.width, job.height);
+    const pointer = timed('render', () => m._gdExportFrame(n, job.fps, job.width, job.height));
     if (job.frameHashes) hashes.push(hashPixels(new Uint32Array(m.HEAPU8.buffer, pointer, job.width * job.height)));
-    // A copy: the next frame reuses the module's buffer while this one may wait in the encoder.
-    const pixels = m.HEAPU8.slice(pointer, pointer + job.width * job.height * 4);
-    const frame = new VideoSample(pixels, { format: 'BGRX', codedWidth: job.width, codedHeight: job.height, timestamp: n / job.fps, duration: 1 / job.fps });
-    await video.add(frame);
-    frame.close();
-    await addAudioUntil(firstSample + frameStartSample(n + 1, job.fps) + trackRate / 2);
+    // Straight from the module's memory: the VideoFrame takes its own copy,
+    // so the next frame can reuse the buffer while this one waits in the encoder.
+    const sample = timed('handOver', () => new VideoSample(new VideoFrame(m.HEAPU8.subarray(pointer, pointer + frameBytes), {
+      format: 'BGRX', codedWidth: job.width, codedHeight: job.height,
+      timestamp: Math.round((n * 1e6) / job.fps), duration: Math.round(1e6 / job.fps),
+    })));
+    // Returns at once while fewer than four frames wait in the encoder.
+    await timedAsync('encoderWait', () => video.add(sample));
+    sample.close();
+    await timedAsync('audio', () => addAudioUntil(firstSample + frameStartSample(n + 1, job.fps) + trackRate / 2));
     if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
   }
   await addAudioUntil(lastSample);
   if (job.frameHashes) scope.postMessage({ kind: 'hashes', hashes });
-  await output.finalize();
+  await timedAsync('finalize', () => output.finalize());
+  const blobStart = performance.now();
   const type = job.format === 'webm' ? 'video/webm' : 'video/mp4';
   const blob = file !== null ? file.blob(type) : null;
+  times.blob = performance.now() - blobStart;
+  if (job.timing) scope.postMessage({ kind: 'timing', ms: { ...times, total: performance.now() - began }, frames: total });
   scope.postMessage({
     kind: 'done',
     blob,

@@ -18,6 +18,7 @@ export interface ExportRequest {
   format: VideoFormat;
   fileHandle: FileSystemFileHandle | null;
   frameHashes: boolean;
+  timing: boolean;
 }
 
 export interface ExportView {
@@ -44,6 +45,8 @@ export class Exporter {
       const message = event.data;
       if (message.kind === 'hashes') {
         document.body.dataset.exportHashes = message.hashes.join(' ');
+      } else if (message.kind === 'timing') {
+        document.body.dataset.exportTiming = JSON.stringify({ ...message.ms, frames: message.frames });
       } else if (message.kind === 'progress') {
         const elapsed = (performance.now() - began) / 1000;
         const left = message.done > 0 ? (elapsed * (message.total - message.done)) / message.done : null;
@@ -110,7 +113,7 @@ function save(blob: Blob, name: string): void {
 
 // The export settings of the address: export=webm|mp4, size=WxH, fps=30|60,
 // start and duration in seconds. Problems are pushed as lines.
-export function exportFromAddress(query: URLSearchParams, problems: string[]): Omit<ExportRequest, 'source' | 'panel' | 'fileHandle' | 'frameHashes'> | null {
+export function exportFromAddress(query: URLSearchParams, problems: string[]): Omit<ExportRequest, 'source' | 'panel' | 'fileHandle' | 'frameHashes' | 'timing'> | null {
   const format = query.get('export');
   if (format === null) return null;
   if (format !== 'webm' && format !== 'mp4') {

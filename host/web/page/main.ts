@@ -355,8 +355,9 @@ let addressExportStarted = false;
 function startAddressExport(): void {
   if (addressExport === null || addressExportStarted || exportSource === null) return;
   addressExportStarted = true;
-  // frame-hashes: the frames' hashes before encoding go to the page's data (for the tests).
-  runExport({ ...addressExport, source: exportSource, panel, fileHandle: null, frameHashes: query.has('frame-hashes') });
+  // frame-hashes: the frames' hashes before encoding go to the page's data
+  // (for the tests); export-timing: where the time went (the benchmarks).
+  runExport({ ...addressExport, source: exportSource, panel, fileHandle: null, frameHashes: query.has('frame-hashes'), timing: query.has('export-timing') });
 }
 
 $<HTMLButtonElement>('make-video').addEventListener('click', () => {
@@ -401,6 +402,7 @@ async function startFromDialog(): Promise<void> {
     format,
     fileHandle,
     frameHashes: false,
+    timing: false,
   });
 }
 cancelButton.addEventListener('click', () => {

@@ -39,9 +39,12 @@ export interface ExportJob {
   // Also report a hash of each frame's pixels before encoding (to compare
   // with glimmerdot render's frames).
   frameHashes: boolean;
+  // Also report where the time went (for the benchmarks).
+  timing: boolean;
 }
 export type FromExport =
   | { kind: 'progress'; done: number; total: number }
   | { kind: 'hashes'; hashes: string[] }
+  | { kind: 'timing'; ms: Record<string, number>; frames: number }
   | { kind: 'done'; blob: Blob | null; name: string; codecs: string; bytes: number }
   | { kind: 'failed'; reason: string };
