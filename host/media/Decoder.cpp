@@ -39,6 +39,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "host/media/StereoConverter.h"
+
 namespace glimmerdot::host {
 
 namespace {
@@ -357,15 +359,8 @@ void FileDecoder::configureResampler() {
     s.inLayout = layout;
     s.inRate = f->sample_rate;
     s.inFormat = f->format;
-    // Mono goes out as one channel and is duplicated here at full level;
-    // the resampler's own upmix would lower it by 3 dB.
-    s.mono = layout.nb_channels == 1;
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, s.mono ? 1 : 2);
-    const int error = swr_alloc_set_opts2(&s.resampler, &out, AV_SAMPLE_FMT_S16, sampleRate, &s.inLayout,
-                                          AVSampleFormat(s.inFormat), s.inRate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    if (error < 0 || swr_init(s.resampler) < 0) {
+    s.resampler = openStereoResampler(s.inLayout, s.inFormat, s.inRate, s.mono);
+    if (s.resampler == nullptr) {
         throw HostError(name_, "cannot convert its audio to 44.1 kHz stereo");
     }
 }
@@ -442,10 +437,6 @@ void FileDecoder::appendFrame() {
         return;
     }
     const int inCount = flushing ? 0 : s.frame->nb_samples - offset;
-    const int room = swr_get_out_samples(s.resampler, inCount) + 16;
-    if (room <= 0) {
-        return;
-    }
     const uint8_t* const* in = nullptr;
     if (!flushing) {
         const AVSampleFormat format = AVSampleFormat(s.frame->format);
@@ -458,21 +449,9 @@ void FileDecoder::appendFrame() {
         }
         in = s.planes.data();
     }
-    const int outChannels = s.mono ? 1 : 2;
-    s.converted.resize(size_t(room) * size_t(outChannels));
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(s.converted.data())};
-    const int made = swr_convert(s.resampler, out, room, const_cast<const uint8_t**>(in), inCount);
-    if (made <= 0) {
-        return;
-    }
-    if (s.mono) {
-        for (int i = 0; i < made; ++i) {
-            pending_.push_back(s.converted[size_t(i)]);
-            pending_.push_back(s.converted[size_t(i)]);
-        }
-    } else {
-        pending_.insert(pending_.end(), s.converted.begin(), s.converted.begin() + ptrdiff_t(made) * 2);
-    }
+    const size_t before = pending_.size();
+    convertToStereo(s.resampler, s.mono, in, inCount, s.converted, pending_);
+    const int64_t made = int64_t((pending_.size() - before) / 2);
     decodedSamples_ += made;
 }
 

@@ -43,17 +43,9 @@ bool StereoConverter::configure(const SampleFormat& format) {
     } else {
         av_channel_layout_default(&in, format.channels);
     }
-    // Mono goes out as one channel and is duplicated below at full level;
-    // the resampler's own upmix would lower it by 3 dB.
-    r.mono = format.channels == 1;
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, r.mono ? 1 : 2);
-    const int error = swr_alloc_set_opts2(&r.context, &out, AV_SAMPLE_FMT_S16, sampleRate, &in,
-                                          AVSampleFormat(format.sampleFormat), format.rate, 0, nullptr);
+    r.context = openStereoResampler(in, format.sampleFormat, format.rate, r.mono);
     av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (error < 0 || swr_init(r.context) < 0) {
-        swr_free(&r.context);
+    if (r.context == nullptr) {
         return false;
     }
     return true;
@@ -80,25 +72,45 @@ void StereoConverter::reset() {
 }
 
 void StereoConverter::Resampler::run(const uint8_t* const* in, int count, std::vector<int16_t>& out) {
-    Resampler& r = *this;
-    const int room = swr_get_out_samples(r.context, count) + 16;
+    convertToStereo(context, mono, in, count, converted, out);
+}
+
+SwrContext* openStereoResampler(const AVChannelLayout& in, int sampleFormat, int rate, bool& mono) {
+    mono = in.nb_channels == 1;
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, mono ? 1 : 2);
+    SwrContext* context = nullptr;
+    // FFmpeg 5.1 declares the layouts non-const but only reads them.
+    AVChannelLayout* input = const_cast<AVChannelLayout*>(&in);
+    const int error = swr_alloc_set_opts2(&context, &out, AV_SAMPLE_FMT_S16, sampleRate, input,
+                                          AVSampleFormat(sampleFormat), rate, 0, nullptr);
+    av_channel_layout_uninit(&out);
+    if (error < 0 || swr_init(context) < 0) {
+        swr_free(&context);
+        return nullptr;
+    }
+    return context;
+}
+
+void convertToStereo(SwrContext* context, bool mono, const uint8_t* const* in, int count,
+                     std::vector<int16_t>& scratch, std::vector<int16_t>& out) {
+    const int room = swr_get_out_samples(context, count) + 16;
     if (room <= 0) {
         return;
     }
-    const int outChannels = r.mono ? 1 : 2;
-    r.converted.resize(size_t(room) * size_t(outChannels));
-    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(r.converted.data())};
-    const int made = swr_convert(r.context, planes, room, const_cast<const uint8_t**>(in), count);
+    scratch.resize(size_t(room) * size_t(mono ? 1 : 2));
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(scratch.data())};
+    const int made = swr_convert(context, planes, room, const_cast<const uint8_t**>(in), count);
     if (made <= 0) {
         return;
     }
-    if (r.mono) {
+    if (mono) {
         for (int i = 0; i < made; ++i) {
-            out.push_back(r.converted[size_t(i)]);
-            out.push_back(r.converted[size_t(i)]);
+            out.push_back(scratch[size_t(i)]);
+            out.push_back(scratch[size_t(i)]);
         }
     } else {
-        out.insert(out.end(), r.converted.begin(), r.converted.begin() + ptrdiff_t(made) * 2);
+        out.insert(out.end(), scratch.begin(), scratch.begin() + ptrdiff_t(made) * 2);
     }
 }
 

@@ -21,6 +21,24 @@ struct SampleFormat {
 };
 
 bool operator==(const SampleFormat& a, const SampleFormat& b);
+}  // namespace glimmerdot::host
+
+struct SwrContext;
+struct AVChannelLayout;
+
+namespace glimmerdot::host {
+
+// The one conversion every host's audio goes through, the file decoder's
+// and a player's alike, so that the same samples give the same pictures.
+// Mono goes out as one channel (`mono` is set) and is duplicated at full
+// level by convertToStereo; the resampler's own upmix would lower it by
+// 3 dB. Returns nullptr when libswresample refuses the input.
+SwrContext* openStereoResampler(const AVChannelLayout& in, int sampleFormat, int rate, bool& mono);
+// Converts `count` input samples (nullptr and 0 drain the resampler) and
+// appends the interleaved stereo result to `out`; `scratch` is the
+// resampler's output buffer, kept between calls.
+void convertToStereo(SwrContext* context, bool mono, const uint8_t* const* in, int count,
+                     std::vector<int16_t>& scratch, std::vector<int16_t>& out);
 
 class StereoConverter {
 public:
