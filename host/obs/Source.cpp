@@ -402,6 +402,9 @@ void GlimmerdotSource::render() {
 
 void GlimmerdotSource::logSummary() {
     const host::AudioWindow::Stats audio = window_.stats();
+    if (costs_.frames == 0) {
+        return;
+    }
     blog(LOG_INFO, "Glimmerdot drew %" PRId64 " frames at %dx%d (%" PRId64 " ticks held the picture, %" PRId64
                    " frames of audio passed over)",
          costs_.frames, int(pixelsWidth_), int(pixelsHeight_), costs_.held, audio.passedOver);
