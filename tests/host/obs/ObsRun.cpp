@@ -149,7 +149,9 @@ bool loadModule(const std::string& path, const std::string& data) {
     return true;
 }
 
-bool startObs(uint32_t width, uint32_t height, Display*& display) {
+// libobs on X11 with EGL, as OBS Studio starts it there; its hot keys
+// want the display even without video.
+bool startLibobs(Display*& display) {
     display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::printf("FAILED: no X display (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
@@ -159,6 +161,13 @@ bool startObs(uint32_t width, uint32_t height, Display*& display) {
     obs_set_nix_platform_display(display);
     if (!obs_startup("en-US", nullptr, nullptr)) {
         std::printf("FAILED: obs_startup\n");
+        return false;
+    }
+    return true;
+}
+
+bool startObs(uint32_t width, uint32_t height, Display*& display) {
+    if (!startLibobs(display)) {
         return false;
     }
     obs_audio_info audio{};
@@ -418,8 +427,8 @@ void foundModule(void* param, const obs_module_info2* info) {
 }
 
 int find(const std::string& bin, const std::string& data) {
-    if (!obs_startup("en-US", nullptr, nullptr)) {
-        std::printf("FAILED: obs_startup\n");
+    Display* display = nullptr;
+    if (!startLibobs(display)) {
         return 1;
     }
     obs_add_module_path(bin.c_str(), data.c_str());
@@ -440,6 +449,7 @@ int find(const std::string& bin, const std::string& data) {
         }
     }
     obs_shutdown();
+    XCloseDisplay(display);
     std::printf("%s\n", ok ? "loaded with its locale" : "not found there");
     return ok ? 0 : 3;
 }
