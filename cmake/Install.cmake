@@ -5,6 +5,8 @@
 #   gstreamer  the GStreamer element, in GStreamer's system plug-in folder
 #   vlc        the VLC module, in VLC's plug-in folder, when host/vlc
 #              builds it
+#   obs        the OBS Studio module and its locale, in libobs's plug-in
+#              and plug-in data folders, when host/obs builds it
 # The components that have something to install are listed, one a line,
 # in ${PROJECT_BINARY_DIR}/install-components.txt, for scripts/package-deb.
 include(GNUInstallDirs)
@@ -48,6 +50,16 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/host/vlc/CMakeLists.txt AND TARGET glimmerdot_pr
       COMPONENT vlc)
     list(APPEND glimmerdot_components vlc)
   endif()
+endif()
+
+# The OBS module where Debian's libobs looks for its modules:
+# lib/<multiarch>/obs-plugins/glimmerdot.so, with its data in
+# share/obs/obs-plugins/glimmerdot/.
+if(TARGET glimmerdot_obs AND TARGET glimmerdot_program)
+  install(TARGETS glimmerdot_obs LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/obs-plugins COMPONENT obs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/obs/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/obs/obs-plugins/glimmerdot
+    COMPONENT obs)
+  list(APPEND glimmerdot_components obs)
 endif()
 
 list(JOIN glimmerdot_components "\n" components_text)

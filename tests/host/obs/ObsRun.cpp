@@ -9,8 +9,9 @@
 //       module's own (the hashes it logs of what it drew), that a pause
 //       holds the picture, that a click through mouse_click opens the
 //       options panel, that a second Glimmerdot source is refused while
-//       the first draws, and that removing the followed source while
-//       running is survived (the picture goes on, on silence).
+//       the first draws, that renaming the followed source gives silence
+//       until it has its name back, and that removing it while running is
+//       survived (the picture goes on, on silence).
 //   glimmerdot_obs_run bench MODULE DATA WAV [FRAMES]
 //       The same at 1920x1080 for FRAMES frames read back (150), without
 //       the frame log: prints the module's
@@ -242,6 +243,16 @@ void stopObs(Sources& s, std::pair<uint32_t, uint32_t>* size, Display* display) 
 // Under observed.lock.
 size_t drawnCount() { return observed.drawn.size(); }
 
+size_t drawnNow() {
+    std::lock_guard<std::mutex> hold(observed.lock);
+    return observed.drawn.size();
+}
+
+int64_t silentNow() {
+    std::lock_guard<std::mutex> hold(observed.lock);
+    return observed.silentDrawn;
+}
+
 size_t shownNow() {
     std::lock_guard<std::mutex> hold(observed.lock);
     return observed.shown.size();
@@ -361,20 +372,38 @@ void play(const std::string& module, const std::string& data, const std::string&
     obs_data_release(second);
     ok = observed.waitUntil([] { return observed.logged("Another Glimmerdot source is drawing"); },
                             "the second source being refused");
-    const size_t beforeSecond = drawnCount();
+    const size_t beforeSecond = drawnNow();
     ok = ok && observed.waitUntil([&] { return drawnCount() >= beforeSecond + 10; }, "the first one drawing on");
     check(ok, "a second Glimmerdot source is refused while the first draws on");
     obs_source_release(other);
 
+    // Renamed: silence, until a source of the chosen name is there again.
+    const int64_t silentBefore = silentNow();
+    obs_source_set_name(s.music, "Song");
+    ok = observed.waitUntil([&] { return observed.logged("The audio source “Music” was renamed to “Song”") &&
+                                         observed.silentDrawn >= silentBefore + 10; },
+                            "the rename being noticed and 10 frames drawn on silence");
+    obs_source_set_name(s.music, "Music");
+    ok = ok && observed.waitUntil(
+                   [] {
+                       return std::count_if(observed.lines.begin(), observed.lines.end(), [](const std::string& l) {
+                                  return l.find("Following the audio of “Music”") != std::string::npos;
+                              }) == 2;
+                   },
+                   "the source of the chosen name being followed again");
+    check(ok, "renaming the followed source gives silence; a source of the chosen name is followed again");
+
     // The followed source removed while running: the picture goes on, on
     // silence, and the source says why.
-    const size_t beforeRemoval = drawnCount();
+    const size_t beforeRemoval = drawnNow();
+    const int64_t silentAtRemoval = silentNow();
     obs_source_remove(s.music);
     obs_source_release(s.music);
     s.music = nullptr;
     ok = observed.waitUntil([] { return observed.logged("The audio source “Music” was removed"); },
                             "the removal being noticed");
-    ok = ok && observed.waitUntil([&] { return observed.silentDrawn >= 30 && drawnCount() >= beforeRemoval + 30; },
+    ok = ok && observed.waitUntil([&] { return observed.silentDrawn >= silentAtRemoval + 30 &&
+                                                drawnCount() >= beforeRemoval + 30; },
                                   "30 frames drawn on silence");
     check(ok, "removing the followed source is survived: the pictures go on, on silence");
 
