@@ -78,25 +78,25 @@ void AudioWindow::changeFrameRate(FrameRate fps) {
     }
 }
 
-void AudioWindow::pushPlanar(const float* const* planes, int32_t count) {
+void AudioWindow::pushPlanar(const float* const* planes, int32_t channels, int32_t count) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!following_ || count <= 0) {
+    if (!following_ || count <= 0 || channels != channels_) {
         return;
     }
-    const size_t channels = size_t(channels_);
-    samples16_.resize(size_t(count) * channels);
-    for (size_t c = 0; c < channels; ++c) {
+    const size_t stride = size_t(channels);
+    samples16_.resize(size_t(count) * stride);
+    for (size_t c = 0; c < stride; ++c) {
         const float* plane = planes[c];
         for (size_t i = 0; i < size_t(count); ++i) {
-            samples16_[i * channels + c] = sample16(plane[i]);
+            samples16_[i * stride + c] = sample16(plane[i]);
         }
     }
     convert(count);
 }
 
-void AudioWindow::pushInterleaved(const float* samples, int32_t count) {
+void AudioWindow::pushInterleaved(const float* samples, int32_t channels, int32_t count) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!following_ || count <= 0) {
+    if (!following_ || count <= 0 || channels != channels_) {
         return;
     }
     const size_t values = size_t(count) * size_t(channels_);

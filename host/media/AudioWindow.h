@@ -61,10 +61,12 @@ public:
     // The frame rate of the frames to come, from the next one on.
     void changeFrameRate(FrameRate fps);
 
-    // From the audio thread: `count` samples of every channel, in one
-    // plane per channel or interleaved. Ignored while silent.
-    void pushPlanar(const float* const* planes, int32_t count);
-    void pushInterleaved(const float* samples, int32_t count);
+    // From the audio thread: `count` samples of each of `channels`
+    // channels, in one plane per channel or interleaved. Ignored while
+    // silent, and when the channels are not those followed (a block from
+    // before a change of the player's layout).
+    void pushPlanar(const float* const* planes, int32_t channels, int32_t count);
+    void pushInterleaved(const float* samples, int32_t channels, int32_t count);
 
     // From the drawing thread: the oldest frame waiting, after passing
     // over the oldest ones while more than `backlog` would stay behind it,

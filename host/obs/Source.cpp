@@ -166,7 +166,7 @@ void GlimmerdotSource::audio(const audio_data* data, bool muted) {
             planes[c] = reinterpret_cast<const float*>(data->data[c]);
         }
     }
-    window_.pushPlanar(planes, int32_t(data->frames));
+    window_.pushPlanar(planes, int32_t(channels), int32_t(data->frames));
 }
 
 void GlimmerdotSource::letGo(Status::Kind why, const std::string& newName) {
@@ -287,6 +287,7 @@ void GlimmerdotSource::tick() {
     }
     if (changed) {
         host_->want(settings_.panel);
+        framesSinceTrack_ = 0;  // the title may be new
     }
 
     // Nothing new to draw while hidden, or while the media is paused.

@@ -94,13 +94,13 @@ std::vector<WindowFrame> pushInBlocks(AudioWindow& window, const std::vector<int
                 }
                 pointers.push_back(planes[size_t(c)].data());
             }
-            window.pushPlanar(pointers.data(), count);
+            window.pushPlanar(pointers.data(), channels, count);
         } else {
             interleaved.resize(size_t(count * channels));
             for (size_t k = 0; k < interleaved.size(); ++k) {
                 interleaved[k] = float(samples[size_t(at * channels) + k]) / 32768.0f;
             }
-            window.pushInterleaved(interleaved.data(), count);
+            window.pushInterleaved(interleaved.data(), channels, count);
         }
         at += count;
         while (window.take(frame)) {
@@ -166,7 +166,7 @@ TEST(AudioWindow, WithoutAudioEveryTakeIsSilenceOnARunningClock) {
     AudioWindow window;  // a new window follows nothing
     EXPECT_FALSE(window.following());
     const float loud[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    window.pushInterleaved(loud, 2);  // ignored: nothing is followed
+    window.pushInterleaved(loud, 2, 2);  // ignored: nothing is followed
     WindowFrame frame;
     for (int64_t n = 0; n < 5; ++n) {
         ASSERT_TRUE(window.take(frame));
@@ -188,10 +188,21 @@ TEST(AudioWindow, WithoutAudioEveryTakeIsSilenceOnARunningClock) {
     for (float& f : floats) {
         f /= 32768.0f;
     }
-    window.pushInterleaved(floats.data(), 44100);
+    window.pushInterleaved(floats.data(), 2, 44100);
     ASSERT_TRUE(window.take(frame));
     EXPECT_FALSE(frame.silent);
     EXPECT_EQ(frame.runningEndNs, fiveFrames + frameOffsetNs(1, {30, 1}));
+
+    // A block of another layout than the one followed is left out.
+    WindowFrame last = frame;
+    while (window.take(last)) {
+    }
+    window.pushInterleaved(floats.data(), 1, 44100);
+    WindowFrame next;
+    EXPECT_FALSE(window.take(next)) << "the mono block was taken for stereo";
+    window.pushInterleaved(floats.data(), 2, 1470);  // one frame more
+    ASSERT_TRUE(window.take(next));
+    EXPECT_EQ(next.window.number, last.window.number + 1);
 
     // The source goes (removed, renamed, none chosen): silence again, the
     // held frames forgotten, the clock running on.
@@ -199,8 +210,8 @@ TEST(AudioWindow, WithoutAudioEveryTakeIsSilenceOnARunningClock) {
     ASSERT_TRUE(window.take(frame));
     EXPECT_TRUE(frame.silent);
     EXPECT_EQ(frame.window.samples[100], 0);
-    EXPECT_EQ(frame.runningEndNs, fiveFrames + 2 * frameOffsetNs(1, {30, 1}));
-    window.pushInterleaved(floats.data(), 44100);
+    EXPECT_EQ(frame.runningEndNs, next.runningEndNs + frameOffsetNs(1, {30, 1}));
+    window.pushInterleaved(floats.data(), 2, 44100);
     ASSERT_TRUE(window.take(frame));
     EXPECT_TRUE(frame.silent);
 
@@ -217,7 +228,7 @@ TEST(AudioWindow, ABurstIsPassedOverToTheNewestFrames) {
     // One second at once: its 30 frames are due. Taking with a backlog of
     // 2 passes over the 27 oldest.
     std::vector<float> second(44100, 0.25f);
-    window.pushInterleaved(second.data(), 44100);
+    window.pushInterleaved(second.data(), 1, 44100);
     WindowFrame frame;
     ASSERT_TRUE(window.take(frame, 2));
     const int64_t first = frame.window.number;
@@ -232,7 +243,7 @@ TEST(AudioWindow, ABurstIsPassedOverToTheNewestFrames) {
 
     // Nobody taking: the queue keeps the newest frames only.
     std::vector<float> minute(44100 * 10, 0.25f);
-    window.pushInterleaved(minute.data(), int32_t(minute.size()));
+    window.pushInterleaved(minute.data(), 1, int32_t(minute.size()));
     int64_t left = 0;
     while (window.take(frame)) {
         ++left;
@@ -274,7 +285,7 @@ TEST(AudioWindow, PushesAndTakesFromTwoThreads) {
                 samples[size_t(2 * i)] = float(n % 30000) / 32768.0f;
                 samples[size_t(2 * i + 1)] = 0.0f;
             }
-            window.pushInterleaved(samples.data(), block);
+            window.pushInterleaved(samples.data(), 2, block);
         }
     });
     std::vector<WindowFrame> taken;

@@ -41,7 +41,7 @@ TEST(ObsSourceText, EveryLayoutOfObsAudioConverts) {
         for (const auto& plane : planes) {
             pointers.push_back(plane.data());
         }
-        window.pushPlanar(pointers.data(), 4800);
+        window.pushPlanar(pointers.data(), channels, 4800);
         host::WindowFrame frame;
         ASSERT_TRUE(window.take(frame));
         int32_t left = 0;
