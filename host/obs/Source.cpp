@@ -110,11 +110,18 @@ Status GlimmerdotSource::status() const {
 }
 
 void GlimmerdotSource::setBusy(bool busy) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (busy != busy_ && busy) {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        changed = busy != busy_;
+        busy_ = busy;
+    }
+    if (changed && busy) {
         blog(LOG_WARNING, "Glimmerdot: %s", statusText({Status::Kind::Busy, {}, {}}).c_str());
     }
-    busy_ = busy;
+    if (changed) {
+        obs_source_update_properties(self_);
+    }
 }
 
 std::string GlimmerdotSource::followedName() const {
@@ -123,11 +130,17 @@ std::string GlimmerdotSource::followedName() const {
 }
 
 void GlimmerdotSource::setStatus(const Status& status) {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (status.kind != status_.kind || status.name != status_.name) {
-        blog(LOG_INFO, "Glimmerdot: %s", statusText(status).c_str());
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        changed = status.kind != status_.kind || status.name != status_.name;
+        status_ = status;
     }
-    status_ = status;
+    if (changed) {
+        blog(LOG_INFO, "Glimmerdot: %s", statusText(status).c_str());
+        // A properties window that is open shows the new state.
+        obs_source_update_properties(self_);
+    }
 }
 
 void GlimmerdotSource::sourceRemoved(void* param, calldata_t* data) {

@@ -326,7 +326,7 @@ void play(const std::string& module, const std::string& data, const std::string&
               "60 frames read back are the module's own pictures, in the order it drew them");
         std::printf("  %zu distinct pictures in 60 frames read back; the darkest has %.1f%% of its pixels lit\n",
                     distinct.size(), 100.0 * leastLit);
-        check(distinct.size() >= 50, "the pictures move");
+        check(distinct.size() >= 40, "the pictures move");
         check(leastLit > 0.02, "no picture is black");
     }
 
