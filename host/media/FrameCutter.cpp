@@ -35,6 +35,11 @@ void FrameCutter::changeFrameRate(FrameRate fps) {
 }
 
 void FrameCutter::push(const void* interleaved, size_t count) {
+    // A resampler's output may be empty (it holds a short block back),
+    // with no memory behind it.
+    if (count == 0) {
+        return;
+    }
     const size_t at = held_.size();
     held_.resize(at + 2 * count);
     std::memcpy(held_.data() + at, interleaved, 2 * count * sizeof(int16_t));

@@ -236,15 +236,21 @@ void GlimmerdotSource::follow(const SourceSettings& settings) {
         setStatus({Status::Kind::Unconvertible, settings.audioSource, {}});
         return;
     }
-    followed_ = source;
-    followedName_ = settings.audioSource;
-    followedPointer_ = source;
-    media_ = (obs_source_get_output_flags(source) & OBS_SOURCE_CONTROLLABLE_MEDIA) != 0;
+    // The flags first: a removal signalled from here on is this source's.
     {
         std::lock_guard<std::mutex> hold(lock_);
         followedRemoved_ = false;
         followedRenamed_ = false;
     }
+    followed_ = source;
+    followedName_ = settings.audioSource;
+    followedPointer_ = source;
+    if (obs_source_removed(source)) {
+        // Removed since it was looked up, before the signal was watched.
+        std::lock_guard<std::mutex> hold(lock_);
+        followedRemoved_ = true;
+    }
+    media_ = (obs_source_get_output_flags(source) & OBS_SOURCE_CONTROLLABLE_MEDIA) != 0;
     obs_source_add_audio_capture_callback(source, captured, this);
     framesSinceTrack_ = 0;
     setStatus({Status::Kind::Following, settings.audioSource, {}});
