@@ -12,11 +12,6 @@
 //       the first draws, that renaming the followed source gives silence
 //       until it has its name back, and that removing it while running is
 //       survived (the picture goes on, on silence).
-//   glimmerdot_obs_run bench MODULE DATA WAV [FRAMES]
-//       The same at 1920x1080 for FRAMES frames read back (150), without
-//       the frame log: prints the module's
-//       note of what a frame cost it, as a ratio to the plug-in's own
-//       frame time.
 //   glimmerdot_obs_run find BIN_PATH DATA_PATH
 //       Looks for modules where OBS would (the paths may hold %module%),
 //       as OBS Studio does for its plug-in folders, loads the glimmerdot
@@ -24,32 +19,21 @@
 //
 // Every wait is for a condition, with a generous limit and a message
 // naming what did not happen. Exits 0 when every check passed.
-#include <obs.h>
-#include <obs-nix-platform.h>
 #include <obs-module.h>
 #include <util/base.h>
 
-#include <X11/Xlib.h>
-
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "host/obs/SourceText.h"
+#include "tests/host/obs/ObsSession.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto waitLimit = std::chrono::seconds(30);
+using namespace glimmerdot::obs::test;
 
 int failures = 0;
 
@@ -59,203 +43,6 @@ void check(bool ok, const std::string& what) {
     if (!ok) {
         ++failures;
     }
-}
-
-// What libobs and the module tell, and the frames read back.
-struct Observed {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::string> lines;      // the module's log lines
-    std::vector<uint64_t> drawn;         // the module's own hashes, in order
-    int64_t silentDrawn = 0;
-    std::vector<uint64_t> shown;         // hashes of the frames read back
-    std::vector<double> lit;             // their share of pixels that are not dark
-    bool verbose = false;
-
-    // Waits until `done` holds (under the lock), or the limit passes.
-    bool waitUntil(const std::function<bool()>& done, const std::string& what) {
-        std::unique_lock<std::mutex> hold(lock);
-        if (changed.wait_until(hold, Clock::now() + waitLimit, done)) {
-            return true;
-        }
-        std::printf("  (waited %lld s: %s did not happen)\n", static_cast<long long>(waitLimit.count()),
-                    what.c_str());
-        return false;
-    }
-    bool logged(const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-};
-
-Observed observed;
-
-void logHandler(int level, const char* format, va_list args, void*) {
-    char text[4096];
-    std::vsnprintf(text, sizeof text, format, args);
-    const bool ours = std::strncmp(text, "Glimmerdot", 10) == 0;
-    if (level <= LOG_WARNING || (observed.verbose && ours)) {
-        std::fprintf(stderr, "%s\n", text);
-    }
-    if (!ours) {
-        return;
-    }
-    std::lock_guard<std::mutex> hold(observed.lock);
-    unsigned long long hash = 0;
-    long long number = 0;
-    if (std::sscanf(text, "Glimmerdot frame %lld: %llx", &number, &hash) == 2) {
-        observed.drawn.push_back(hash);
-        if (std::strstr(text, "(silence)") != nullptr) {
-            ++observed.silentDrawn;
-        }
-    } else {
-        observed.lines.push_back(text);
-    }
-    observed.changed.notify_all();
-}
-
-void frameRead(void* param, video_data* frame) {
-    const auto* size = static_cast<const std::pair<uint32_t, uint32_t>*>(param);
-    const uint32_t width = size->first;
-    const uint32_t height = size->second;
-    const auto* pixels = reinterpret_cast<const uint32_t*>(frame->data[0]);
-    const uint32_t pitch = frame->linesize[0] / 4;
-    const uint64_t hash = glimmerdot::obs::pictureHash(pixels, int32_t(width), int32_t(height), int32_t(pitch));
-    int64_t bright = 0;
-    for (uint32_t y = 0; y < height; y += 2) {
-        for (uint32_t x = 0; x < width; x += 2) {
-            const uint32_t p = pixels[size_t(y) * pitch + x];
-            if (std::max({p & 0xffu, (p >> 8) & 0xffu, (p >> 16) & 0xffu}) > 32) {
-                ++bright;
-            }
-        }
-    }
-    std::lock_guard<std::mutex> hold(observed.lock);
-    observed.shown.push_back(hash);
-    observed.lit.push_back(double(bright) / (double(width / 2) * double(height / 2)));
-    observed.changed.notify_all();
-}
-
-bool loadModule(const std::string& path, const std::string& data) {
-    obs_module_t* module = nullptr;
-    const int opened = obs_open_module(&module, path.c_str(), data.c_str());
-    if (opened != MODULE_SUCCESS) {
-        std::printf("FAILED: libobs cannot open %s (%d)\n", path.c_str(), opened);
-        return false;
-    }
-    if (!obs_init_module(module)) {
-        std::printf("FAILED: %s did not load\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-// libobs on X11 with EGL, as OBS Studio starts it there; its hot keys
-// want the display even without video.
-bool startLibobs(Display*& display) {
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::printf("FAILED: no X display (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
-        return false;
-    }
-    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-    obs_set_nix_platform_display(display);
-    if (!obs_startup("en-US", nullptr, nullptr)) {
-        std::printf("FAILED: obs_startup\n");
-        return false;
-    }
-    return true;
-}
-
-bool startObs(uint32_t width, uint32_t height, Display*& display) {
-    if (!startLibobs(display)) {
-        return false;
-    }
-    obs_audio_info audio{};
-    audio.samples_per_sec = 48000;
-    audio.speakers = SPEAKERS_STEREO;
-    if (!obs_reset_audio(&audio)) {
-        std::printf("FAILED: obs_reset_audio\n");
-        return false;
-    }
-    obs_video_info video{};
-    video.graphics_module = "libobs-opengl";
-    video.fps_num = 30;
-    video.fps_den = 1;
-    video.base_width = video.output_width = width;
-    video.base_height = video.output_height = height;
-    video.output_format = VIDEO_FORMAT_BGRA;
-    video.colorspace = VIDEO_CS_SRGB;
-    video.range = VIDEO_RANGE_FULL;
-    video.scale_type = OBS_SCALE_DISABLE;
-    video.gpu_conversion = true;
-    const int reset = obs_reset_video(&video);
-    if (reset != OBS_VIDEO_SUCCESS) {
-        std::printf("FAILED: obs_reset_video (%d)\n", reset);
-        return false;
-    }
-    return true;
-}
-
-struct Sources {
-    obs_scene_t* scene = nullptr;
-    obs_source_t* music = nullptr;
-    obs_source_t* glimmerdot = nullptr;
-};
-
-Sources makeSources(const std::string& wav, uint32_t width, uint32_t height, bool frameLog) {
-    Sources s;
-    obs_data_t* media = obs_data_create();
-    obs_data_set_bool(media, "is_local_file", true);
-    obs_data_set_string(media, "local_file", wav.c_str());
-    obs_data_set_bool(media, "looping", false);
-    obs_data_set_bool(media, "hw_decode", false);
-    s.music = obs_source_create("ffmpeg_source", "Music", media, nullptr);
-    obs_data_release(media);
-
-    obs_data_t* settings = obs_data_create();
-    obs_data_set_string(settings, "audio_source", "Music");
-    obs_data_set_int(settings, "width", width);
-    obs_data_set_int(settings, "height", height);
-    obs_data_set_bool(settings, "frame_log", frameLog);
-    s.glimmerdot = obs_source_create("glimmerdot_source", "Glimmerdot", settings, nullptr);
-    obs_data_release(settings);
-
-    s.scene = obs_scene_create("Scene");
-    obs_scene_add(s.scene, s.music);
-    obs_scene_add(s.scene, s.glimmerdot);
-    obs_set_output_source(0, obs_scene_get_source(s.scene));
-    return s;
-}
-
-void stopObs(Sources& s, std::pair<uint32_t, uint32_t>* size, Display* display) {
-    obs_remove_raw_video_callback(frameRead, size);
-    obs_set_output_source(0, nullptr);
-    obs_scene_release(s.scene);
-    obs_source_release(s.glimmerdot);
-    if (s.music != nullptr) {
-        obs_source_release(s.music);
-    }
-    obs_shutdown();
-    XCloseDisplay(display);
-}
-
-// Under observed.lock.
-size_t drawnCount() { return observed.drawn.size(); }
-
-size_t drawnNow() {
-    std::lock_guard<std::mutex> hold(observed.lock);
-    return observed.drawn.size();
-}
-
-int64_t silentNow() {
-    std::lock_guard<std::mutex> hold(observed.lock);
-    return observed.silentDrawn;
-}
-
-size_t shownNow() {
-    std::lock_guard<std::mutex> hold(observed.lock);
-    return observed.shown.size();
 }
 
 // Waits, a frame read back at a time, until the media source is paused.
@@ -281,9 +68,7 @@ void play(const std::string& module, const std::string& data, const std::string&
         ++failures;
         return;
     }
-    const bool loaded = loadModule(std::string(GLIMMERDOT_OBS_PLUGINS) + "/obs-ffmpeg.so",
-                                   std::string(GLIMMERDOT_OBS_PLUGIN_DATA) + "/obs-ffmpeg") &&
-                        loadModule(module, data);
+    const bool loaded = loadModules(module, data);
     check(loaded, "libobs loads obs-ffmpeg.so and the module");
     if (!loaded) {
         return;
@@ -414,36 +199,6 @@ void play(const std::string& module, const std::string& data, const std::string&
     check(observed.logged(summary), std::string("the module's own count matches its frame log: ") + summary);
 }
 
-void bench(const std::string& module, const std::string& data, const std::string& wav, size_t frames) {
-    constexpr uint32_t width = 1920;
-    constexpr uint32_t height = 1080;
-    Display* display = nullptr;
-    if (!startObs(width, height, display)) {
-        ++failures;
-        return;
-    }
-    if (!loadModule(std::string(GLIMMERDOT_OBS_PLUGINS) + "/obs-ffmpeg.so",
-                    std::string(GLIMMERDOT_OBS_PLUGIN_DATA) + "/obs-ffmpeg") ||
-        !loadModule(module, data)) {
-        ++failures;
-        return;
-    }
-    std::pair<uint32_t, uint32_t> size{width, height};
-    obs_add_raw_video_callback(nullptr, frameRead, &size);
-    // Without the frame log, whose hashes would count in the tick's time.
-    Sources s = makeSources(wav, width, height, false);
-    const bool ok = observed.waitUntil([&] { return observed.shown.size() >= frames; }, "the frames read back");
-    check(ok, "frames drawn at 1920x1080");
-    stopObs(s, &size, display);
-    std::lock_guard<std::mutex> hold(observed.lock);
-    for (const std::string& line : observed.lines) {
-        if (line.find("Glimmerdot per frame") != std::string::npos || line.find("Glimmerdot drew") != std::string::npos) {
-            std::printf("%s\n", line.c_str());
-        }
-    }
-    std::printf("OBS output frames read back: %zu\n", observed.shown.size());
-}
-
 struct Found {
     std::vector<std::pair<std::string, std::string>> glimmerdot;  // binary, data
 };
@@ -494,12 +249,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "play" && argc == 5) {
         play(argv[2], argv[3], argv[4]);
-    } else if (mode == "bench" && (argc == 5 || argc == 6)) {
-        bench(argv[2], argv[3], argv[4], argc == 6 ? size_t(std::atol(argv[5])) : 150);
     } else {
-        std::fprintf(stderr,
-                     "usage: %s play MODULE DATA WAV | bench MODULE DATA WAV [FRAMES] | find BIN_PATH DATA_PATH\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s play MODULE DATA WAV | find BIN_PATH DATA_PATH\n", argv[0]);
         return 2;
     }
     std::printf("%s\n", failures == 0 ? "all passed" : "some checks FAILED");
