@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -43,6 +44,31 @@ void check(bool ok, const std::string& what) {
     if (!ok) {
         ++failures;
     }
+}
+
+// What the source's properties show: the choices of "Audio to follow"
+// (shown name = value) and the state it is in.
+struct Shown {
+    std::vector<std::string> choices;
+    std::string status;
+};
+
+Shown propertiesOf(obs_source_t* source) {
+    Shown shown;
+    obs_properties_t* props = obs_source_properties(source);
+    obs_property_t* list = obs_properties_get(props, "audio_source");
+    for (size_t i = 0; list != nullptr && i < obs_property_list_item_count(list); ++i) {
+        shown.choices.push_back(std::string(obs_property_list_item_name(list, i)) + " = " +
+                                obs_property_list_item_string(list, i));
+    }
+    obs_property_t* status = obs_properties_get(props, "status");
+    shown.status = status != nullptr ? obs_property_description(status) : "";
+    obs_properties_destroy(props);
+    return shown;
+}
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 // Waits, a frame read back at a time, until the media source is paused.
@@ -82,6 +108,10 @@ void play(const std::string& module, const std::string& data, const std::string&
     // Moving pictures of the music, each one the module's own.
     bool ok = observed.waitUntil([] { return drawnCount() >= 90; }, "90 frames drawn");
     check(ok && observed.logged("Following the audio of “Music”"), "the source follows the media source's audio");
+    const Shown following = propertiesOf(s.glimmerdot);
+    check(has(following.choices, "Music = Music") && following.choices.size() == 2 &&
+              following.status == "Following the audio of “Music”.",
+          "its properties offer the sources with audio and say which one it follows");
     size_t firstShown = 0;
     {
         std::lock_guard<std::mutex> hold(observed.lock);
@@ -191,6 +221,13 @@ void play(const std::string& module, const std::string& data, const std::string&
                                                 drawnCount() >= beforeRemoval + 30; },
                                   "30 frames drawn on silence");
     check(ok, "removing the followed source is survived: the pictures go on, on silence");
+    const Shown removed = propertiesOf(s.glimmerdot);
+    check(has(removed.choices, "Music (missing) = Music") &&
+              removed.status == "The audio source “Music” was removed: the picture moves on silence.",
+          "its properties say the followed source was removed, and keep it as the choice");
+    for (const std::string& choice : removed.choices) {
+        std::printf("  choice: %s\n", choice.c_str());
+    }
 
     stopObs(s, &size, display);
     std::lock_guard<std::mutex> hold(observed.lock);
