@@ -23,17 +23,12 @@
 #include <cstring>
 #include <string>
 
+#include "info/SharedBlockLayout.h"
+
 namespace {
 
-constexpr DWORD blockSize = 1317;
-constexpr uint32_t readerAnnouncement = 1316;
-constexpr uint32_t announceOffset = 0;
-constexpr uint32_t totalTimeOffset = 8;
-constexpr uint32_t elapsedTimeOffset = 12;
-constexpr uint32_t firstLineOffset = 16;
-constexpr uint32_t firstLineSize = 256;
-constexpr uint32_t secondLineOffset = 272;
-constexpr uint32_t secondLineSize = blockSize - secondLineOffset;  // 1045
+using namespace glimmerdot;
+
 constexpr DWORD childTimeoutMs = 10 * 60 * 1000;
 
 void storeWord(uint8_t* block, uint32_t offset, uint32_t value) {
@@ -132,7 +127,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, blockSize,
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, sharedBlockSize,
                                         "SoniqueInformation");
     // A block that already exists belongs to another host; its content is
     // not ours to check.
