@@ -122,8 +122,10 @@ int main(int argc, char** argv) {
     uint32_t elapsed = 0;
     if (argc < 6 || !parseTime(argv[3], total) || !parseTime(argv[4], elapsed) ||
         std::strlen(argv[1]) >= firstLineSize || std::strlen(argv[2]) >= secondLineSize) {
-        std::fprintf(stderr, "usage: glimmerdot-sharedwriter FIRST SECOND TOTAL ELAPSED COMMAND [ARGS...]\n"
-                             "  FIRST below 256 characters, SECOND below 1045, times in milliseconds\n");
+        std::fprintf(stderr,
+                     "usage: glimmerdot-sharedwriter FIRST SECOND TOTAL ELAPSED COMMAND [ARGS...]\n"
+                     "  FIRST below %u characters, SECOND below %u, times in milliseconds\n",
+                     static_cast<unsigned>(firstLineSize), static_cast<unsigned>(secondLineSize));
         return 2;
     }
 
