@@ -9,7 +9,7 @@
 # its directory either), and the files already there (an output, an
 # input with its links) byte for byte unchanged.
 # Prints "N passed, N failed, N skipped" and exits non-zero on any failure.
-# shellcheck source=harness.sh
+# shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$1" "$2"
 # Failures name the row under way.
 declare -n test_name=row_name

@@ -15,7 +15,7 @@
 # Prints "N passed, N failed" and exits non-zero on any failure.
 case_name="$1"
 test_name="$case_name"
-# shellcheck source=harness.sh
+# shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$2" "$3"
 
 # expect WHAT COMMAND...: passes when COMMAND succeeds.

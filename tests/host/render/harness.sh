@@ -14,6 +14,7 @@
 # shellcheck shell=bash
 set -uo pipefail
 
+# shellcheck disable=SC2034 # the sourcing script's to use
 glimmerdot="$(realpath "$1")"
 work="$2"
 rm -rf "$work"

@@ -10,7 +10,7 @@
 # when what a case needs is not there (a FUSE mount, a terminal).
 case_name="$1"
 test_name="$case_name"
-# shellcheck source=harness.sh
+# shellcheck source-path=SCRIPTDIR source=harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$2" "$3"
 
 check() { # check DESCRIPTION ACTUAL EXPECTED
