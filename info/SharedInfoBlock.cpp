@@ -6,13 +6,6 @@ namespace glimmerdot {
 
 namespace {
 
-constexpr uint32_t announceOffset = 0;
-constexpr uint32_t readerAnnouncement = 1316;
-constexpr uint32_t totalTimeOffset = 8;
-constexpr uint32_t elapsedTimeOffset = 12;
-constexpr uint32_t firstLineOffset = 16;
-constexpr uint32_t secondLineOffset = 272;
-
 // Process-wide, kept as copies so that the caller's strings may go.
 struct ReaderNames {
     std::string block;

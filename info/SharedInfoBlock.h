@@ -1,13 +1,7 @@
-// Reader of the host's shared track information block (1317 bytes) and
-// its event. The platform layer behind it (info/SharedMemory.h) maps the
-// named block.
+// Reader of the host's shared track information block (1317 bytes, laid
+// out as info/SharedBlockLayout.h says) and its event. The platform layer
+// behind it (info/SharedMemory.h) maps the named block.
 //
-// Layout of the block (little-endian):
-//   0    word the reader sets to 1316 when it opens the block
-//   8    total time in milliseconds, unsigned
-//   12   elapsed time in milliseconds, unsigned
-//   16   first text line, zero-terminated (256 bytes)
-//   272  second text line, zero-terminated, up to the end of the block
 // The host may rewrite the block at any time, so no read trusts its
 // terminators: every copy is bounded by the line size and the block's end.
 #pragma once
@@ -15,11 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "info/SharedBlockLayout.h"
 #include "info/SharedMemory.h"
 
 namespace glimmerdot {
 
-constexpr uint32_t sharedBlockSize = 1317;
+// The size of a line as the reader hands it out; the first line's copy
+// may run on into the second line's area when the host left it
+// unterminated.
 constexpr uint32_t trackLineSize = 512;  // 511 characters and a zero
 
 // The names every reader made without names opens. They are the host's;

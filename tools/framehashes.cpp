@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "info/SharedBlockLayout.h"
 #include "info/SharedInfoBlock.h"
 #include "info/SharedMemory.h"
 #include "plugin/Module.h"
@@ -121,10 +122,10 @@ public:
         }
         auto* data = static_cast<uint8_t*>(view_);
         std::memset(data, 0, sharedBlockSize);
-        storeWord(data, 8, content.totalTime);
-        storeWord(data, 12, content.elapsedTime);
-        std::strncpy(reinterpret_cast<char*>(data + 16), content.firstLine, 255);
-        std::strncpy(reinterpret_cast<char*>(data + 272), content.secondLine, sharedBlockSize - 272 - 1);
+        storeWord(data, totalTimeOffset, content.totalTime);
+        storeWord(data, elapsedTimeOffset, content.elapsedTime);
+        std::strncpy(reinterpret_cast<char*>(data + firstLineOffset), content.firstLine, firstLineSize - 1);
+        std::strncpy(reinterpret_cast<char*>(data + secondLineOffset), content.secondLine, secondLineSize - 1);
     }
     ~SharedBlockWriter() {
         unmapSharedBlock(view_, sharedBlockSize);

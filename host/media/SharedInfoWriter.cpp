@@ -1,9 +1,7 @@
 // POSIX shared memory for the shared track block, under names the
 // plug-in's readers are pointed at (info/SharedInfoBlock.h).
-//
-// Layout written: offset 8 total time, 12 elapsed time (little-endian
-// 32-bit), 16 the first line (256 bytes), 272 the second line up to the
-// end of the block. The word at offset 0 is the plug-in's to write.
+// The layout is info/SharedBlockLayout.h's; the announcement word is the
+// plug-in's to write.
 #include "host/media/SharedInfoWriter.h"
 
 #include <fcntl.h>
@@ -17,18 +15,13 @@
 #include <cstring>
 
 #include "host/media/AudioSource.h"
+#include "info/SharedBlockLayout.h"
 #include "info/SharedInfoBlock.h"
 #include "info/SharedMemory.h"
 
 namespace glimmerdot::host {
 
 namespace {
-
-constexpr uint32_t totalOffset = 8;
-constexpr uint32_t elapsedOffset = 12;
-constexpr uint32_t firstLineOffset = 16;
-constexpr uint32_t firstLineSize = 256;
-constexpr uint32_t secondLineOffset = 272;
 
 void putWord(uint8_t* at, uint32_t value) {
     at[0] = uint8_t(value);
@@ -106,10 +99,10 @@ SharedInfoWriter::~SharedInfoWriter() {
 
 void SharedInfoWriter::write(const std::string& firstLine, const std::string& secondLine, uint32_t totalMs,
                              uint32_t elapsedMs) {
-    putWord(block_ + totalOffset, totalMs);
-    putWord(block_ + elapsedOffset, elapsedMs);
+    putWord(block_ + totalTimeOffset, totalMs);
+    putWord(block_ + elapsedTimeOffset, elapsedMs);
     putLine(block_ + firstLineOffset, firstLineSize, firstLine);
-    putLine(block_ + secondLineOffset, sharedBlockSize - secondLineOffset, secondLine);
+    putLine(block_ + secondLineOffset, secondLineSize, secondLine);
     // The event stands for an auto-reset event: signalled at most once
     // until someone takes it, so its count never grows without bound.
     if (event_ != nullptr) {

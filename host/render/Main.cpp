@@ -10,6 +10,8 @@
 // with exit status 1; an interrupted render ends with 128 + the signal.
 #include <CLI/CLI.hpp>
 
+#include "GlimmerdotVersion.h"
+
 #include <cstdio>
 #include <string>
 
@@ -38,7 +40,7 @@ using glimmerdot::host::HostError;
 using glimmerdot::host::parseSize;
 using glimmerdot::host::RenderOptions;
 
-constexpr const char* versionText = "glimmerdot 2.3.0";
+constexpr const char* versionText = "glimmerdot " GLIMMERDOT_VERSION;
 
 bool onOff(const std::string& value) { return value == "on"; }
 

@@ -32,6 +32,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "GlimmerdotVersion.h"
 #include "host/media/AudioSource.h"
 #include "host/media/FrameGrid.h"
 #include "host/media/StereoConverter.h"
@@ -347,6 +348,9 @@ const char* const zoomTexts[] = {"Forward", "Reverse"};
 vlc_module_begin()
     set_shortname("Glimmerdot")
     set_description("Glimmerdot music visualization")
+    // VLC keeps no version for a module; its help text names it.
+    set_help("Glimmerdot " GLIMMERDOT_VERSION ": a waveform wreath, a polar ring, particles, a spectrum trace and "
+             "the track's title over a picture that fades, blurs and zooms")
     set_category(CAT_AUDIO)
     set_subcategory(SUBCAT_AUDIO_VISUAL)
     set_capability("visualization", 0)

@@ -23,17 +23,12 @@
 #include <cstring>
 #include <string>
 
+#include "info/SharedBlockLayout.h"
+
 namespace {
 
-constexpr DWORD blockSize = 1317;
-constexpr uint32_t readerAnnouncement = 1316;
-constexpr uint32_t announceOffset = 0;
-constexpr uint32_t totalTimeOffset = 8;
-constexpr uint32_t elapsedTimeOffset = 12;
-constexpr uint32_t firstLineOffset = 16;
-constexpr uint32_t firstLineSize = 256;
-constexpr uint32_t secondLineOffset = 272;
-constexpr uint32_t secondLineSize = blockSize - secondLineOffset;  // 1045
+using namespace glimmerdot;
+
 constexpr DWORD childTimeoutMs = 10 * 60 * 1000;
 
 void storeWord(uint8_t* block, uint32_t offset, uint32_t value) {
@@ -127,12 +122,14 @@ int main(int argc, char** argv) {
     uint32_t elapsed = 0;
     if (argc < 6 || !parseTime(argv[3], total) || !parseTime(argv[4], elapsed) ||
         std::strlen(argv[1]) >= firstLineSize || std::strlen(argv[2]) >= secondLineSize) {
-        std::fprintf(stderr, "usage: glimmerdot-sharedwriter FIRST SECOND TOTAL ELAPSED COMMAND [ARGS...]\n"
-                             "  FIRST below 256 characters, SECOND below 1045, times in milliseconds\n");
+        std::fprintf(stderr,
+                     "usage: glimmerdot-sharedwriter FIRST SECOND TOTAL ELAPSED COMMAND [ARGS...]\n"
+                     "  FIRST below %u characters, SECOND below %u, times in milliseconds\n",
+                     static_cast<unsigned>(firstLineSize), static_cast<unsigned>(secondLineSize));
         return 2;
     }
 
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, blockSize,
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, sharedBlockSize,
                                         "SoniqueInformation");
     // A block that already exists belongs to another host; its content is
     // not ours to check.

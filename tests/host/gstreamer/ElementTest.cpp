@@ -79,6 +79,11 @@ TEST(Element, RegistryHasPadsPropertiesAndNoShader) {
     GstElementFactory* factory = gst_element_factory_find("glimmerdot");
     ASSERT_NE(factory, nullptr) << "glimmerdot not found in " << GLIMMERDOT_GST_PLUGIN_DIR;
     EXPECT_STREQ(gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS), "Visualization");
+    // The plug-in's version is the build's.
+    GstPlugin* plugin = gst_plugin_feature_get_plugin(GST_PLUGIN_FEATURE(factory));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_STREQ(gst_plugin_get_version(plugin), GLIMMERDOT_PROJECT_VERSION);
+    gst_object_unref(plugin);
 
     GstCaps* sink = gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2");
     GstCaps* src = gst_caps_from_string("video/x-raw,format=BGRx,width=320,height=240,framerate=30/1,pixel-aspect-ratio=1/1");

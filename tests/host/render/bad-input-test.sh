@@ -9,22 +9,13 @@
 # its directory either), and the files already there (an output, an
 # input with its links) byte for byte unchanged.
 # Prints "N passed, N failed, N skipped" and exits non-zero on any failure.
-set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$1" "$2"
+# Failures name the row under way.
+declare -n test_name=row_name
+row_name=setup
 
-glimmerdot="$(realpath "$1")"
-work="$2"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 2
-
-passed=0
-failed=0
 skipped=0
-pass() { passed=$((passed + 1)); }
-fail() {
-  echo "FAIL [$row_name]: $*" >&2
-  failed=$((failed + 1))
-}
 skip() {
   echo "SKIP [$row_name]: $*" >&2
   skipped=$((skipped + 1))
@@ -198,5 +189,4 @@ for row in "${rows[@]}"; do
 done
 
 row_name=summary
-echo "$passed passed, $failed failed, $skipped skipped"
-((failed == 0))
+summary

@@ -13,25 +13,15 @@
 #   duplicates  two inputs that would get the same output: refused before
 #               anything starts
 # Prints "N passed, N failed" and exits non-zero on any failure.
-set -uo pipefail
-
 case_name="$1"
-glimmerdot="$(realpath "$2")"
-work="$3"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 2
+test_name="$case_name"
+# shellcheck source-path=SCRIPTDIR source=harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$2" "$3"
 
-passed=0
-failed=0
+# expect WHAT COMMAND...: passes when COMMAND succeeds.
 expect() {
   local what="$1"; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL [$case_name]: $what" >&2
-    failed=$((failed + 1))
-  fi
+  if "$@"; then pass; else fail "$what"; fi
 }
 
 # A short tone with tags: tone FILE SECONDS [ffmpeg options...]
@@ -119,5 +109,4 @@ duplicates)
   ;;
 esac
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+summary

@@ -8,22 +8,11 @@
 # count = duration x fps, and an audio stream whose duration matches.
 # Prints "N passed, N failed" and exits non-zero on any failure, or 77
 # when what a case needs is not there (a FUSE mount, a terminal).
-set -uo pipefail
-
 case_name="$1"
-glimmerdot="$(realpath "$2")"
-work="$3"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 2
+test_name="$case_name"
+# shellcheck source-path=SCRIPTDIR source=harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh" "$2" "$3"
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() {
-  echo "FAIL [$case_name]: $*" >&2
-  failed=$((failed + 1))
-}
 check() { # check DESCRIPTION ACTUAL EXPECTED
   if [[ "$2" == "$3" ]]; then pass; else fail "$1: got '$2', want '$3'"; fi
 }
@@ -688,5 +677,4 @@ shared-info)
   ;;
 esac
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+summary
