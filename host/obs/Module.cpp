@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "GlimmerdotVersion.h"
 #include "host/obs/Source.h"
 
 OBS_DECLARE_MODULE()

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "GlimmerdotVersion.h"
 #include "tests/host/obs/ObsSession.h"
 
 namespace {
@@ -101,6 +102,11 @@ void play(const std::string& module, const std::string& data, const std::string&
     }
     check(std::string(obs_source_get_display_name("glimmerdot_source")) == "Glimmerdot",
           "the module registers the source Glimmerdot (glimmerdot_source)");
+    {
+        std::lock_guard<std::mutex> hold(observed.lock);
+        check(observed.logged("Glimmerdot " GLIMMERDOT_VERSION " loaded"),
+              "the module says it is Glimmerdot " GLIMMERDOT_VERSION ", the project's version");
+    }
     std::pair<uint32_t, uint32_t> size{width, height};
     obs_add_raw_video_callback(nullptr, frameRead, &size);
     Sources s = makeSources(wav, width, height, true);
