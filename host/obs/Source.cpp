@@ -341,7 +341,12 @@ void GlimmerdotSource::draw(const host::WindowFrame& frame) {
                 track.durationMs = obs_source_media_get_duration(followed_);
             }
         }
-        host_->setTrack(trackDetailsFor(track));
+        const host::TrackDetails details = trackDetailsFor(track);
+        if (details.displayString != shown_.displayString || details.lengthMs != shown_.lengthMs) {
+            shown_ = details;
+            blog(LOG_INFO, "Glimmerdot shows \"%s\" (%d ms)", shown_.displayString.c_str(), int(shown_.lengthMs));
+        }
+        host_->setTrack(details);
     }
     std::pair<int32_t, int32_t> click{-1, -1};
     {

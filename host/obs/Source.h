@@ -145,6 +145,7 @@ private:
     uint32_t textureWidth_ = 0;
     uint32_t textureHeight_ = 0;
     int64_t framesSinceTrack_ = 0;
+    host::TrackDetails shown_;  // what the plug-in was told last
 
     // For the closing note: frames drawn, and nanoseconds spent.
     struct Costs {

@@ -114,6 +114,15 @@ void play(const std::string& module, const std::string& data, const std::string&
     // Moving pictures of the music, each one the module's own.
     bool ok = observed.waitUntil([] { return drawnCount() >= 90; }, "90 frames drawn");
     check(ok && observed.logged("Following the audio of “Music”"), "the source follows the media source's audio");
+    // The WAV's name is song.wav; its length comes once the file is open.
+    const auto titled = [] {
+        return std::any_of(observed.lines.begin(), observed.lines.end(), [](const std::string& line) {
+            int ms = 0;
+            return std::sscanf(line.c_str(), "Glimmerdot shows \"song\" (%d ms)", &ms) == 1 && ms > 1000;
+        });
+    };
+    check(observed.waitUntil(titled, "the title and length of the file"),
+          "the title is the name of the file the media source plays, the length its duration");
     const Shown following = propertiesOf(s.glimmerdot);
     check(has(following.choices, "Music = Music") && following.choices.size() == 2 &&
               following.status == "Following the audio of “Music”.",
