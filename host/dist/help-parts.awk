@@ -6,9 +6,8 @@
 #                        section: its prose as filled paragraphs, its
 #                        indented lines (tables, forms) as they stand
 #   awk -v part=page     help2man's page, with each option's tag (the
-#                        line after .TP) kept from being stretched: its
-#                        blanks do not stretch, and a long list of values
-#                        breaks after a comma
+#                        line after .TP) set flush left, not stretched,
+#                        and a long list of values broken after a comma
 # The footer is every block after the options' that is not a titled
 # block of CLI11's own ("Subcommands:").
 # Each of these characters as roff's escape of it, built by joining
@@ -28,9 +27,14 @@ function roff(text) {
     return text
 }
 part == "page" {
-    if (afterTp) $0 = escape(escape($0, " ", "\\ "), ",", ",\\:")
+    if (afterTp) {
+        print ".na"
+        print escape($0, ",", ",\\:")
+        print ".ad"
+    } else {
+        print
+    }
     afterTp = $0 == ".TP"
-    print
     next
 }
 BEGIN { state = "head" }

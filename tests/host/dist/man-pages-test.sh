@@ -7,7 +7,8 @@
 # its synopsis (one form a line), every indented line of the text after
 # the options (the codec and preset tables, as tables: each row a line of
 # its own), an entry per option with its description under it, and none
-# of CLI11's validator notation. glimmerdot(1) says its description once.
+# of CLI11's validator notation; groff sets it without a warning.
+# glimmerdot(1) says its description once.
 # The choices of the options render and play share are listed alike.
 set -uo pipefail
 program="$1"
@@ -24,6 +25,16 @@ page_text() {
   fi
 }
 
+# What groff warns of while setting the page at 80 columns (a line it
+# cannot adjust).
+page_warnings() {
+  if [[ -n "$dir" ]]; then
+    MANWIDTH=80 man --warnings -l "$dir/$1.1" 2>&1 >/dev/null
+  else
+    MANWIDTH=80 man --warnings "$1" 2>&1 >/dev/null
+  fi
+}
+
 # --help of a page's command, and the text after its options.
 help_of() { "$program" ${1:+"$1"} --help; }
 # Blocks after the options that are no titled block of CLI11's own
@@ -37,6 +48,8 @@ for page in glimmerdot glimmerdot-render glimmerdot-play; do
   subcommand="${page#glimmerdot}"; subcommand="${subcommand#-}"
   text="$(page_text "$page")"
   [[ -n "$text" ]] || { fail "$page(1): no page"; continue; }
+  warnings="$(page_warnings "$page")"
+  [[ -z "$warnings" ]] || fail "$page(1): groff warns: $warnings"
   help="$(help_of "$subcommand")"
   # Every option.
   while read -r option; do
