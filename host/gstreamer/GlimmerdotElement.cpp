@@ -117,6 +117,8 @@ struct ElementState {
     std::unique_ptr<VisualHost> host;
 
     GstAudioInfo audio;  // as upstream gives it
+    glimmerdot::host::SampleFormat format;  // the converter's, once configured
+    bool configured = false;
     glimmerdot::host::StereoConverter converter;
     std::vector<int16_t> stereo;
     FrameCutter cutter;
@@ -194,10 +196,17 @@ void pushAudio(ElementState& s, const uint8_t* data, size_t bytes) {
 }
 
 // Takes upstream's caps for the converter and tells the base class of
-// the windows' caps instead. False for audio the converter refuses.
+// the windows' caps instead. False for audio the converter refuses. The
+// same audio again changes nothing; other audio starts a new grid.
 bool takeCaps(GstGlimmerdot* self, GstCaps* caps) {
     ElementState& s = *self->state;
     glimmerdot::host::SampleFormat format;
+    GstAudioInfo audio;
+    if (gst_audio_info_from_caps(&audio, caps) && glimmerdot::gstreamer::converterFormat(audio, format) &&
+        s.configured && format == s.format) {
+        return true;
+    }
+    s.configured = false;
     if (!gst_audio_info_from_caps(&s.audio, caps) || !glimmerdot::gstreamer::converterFormat(s.audio, format) ||
         !s.converter.configure(format)) {
         gchar* text = gst_caps_to_string(caps);
@@ -206,6 +215,8 @@ bool takeCaps(GstGlimmerdot* self, GstCaps* caps) {
         g_free(text);
         return false;
     }
+    s.format = format;
+    s.configured = true;
     s.anchored = false;
     return true;
 }
