@@ -26,7 +26,7 @@ struct SampleFormat {
     // The player's interleaving when it is not FFmpeg's order of the
     // mask: channel c in FFmpeg's order is the player's channel order[c].
     // Empty when the player interleaves in FFmpeg's order.
-    std::vector<uint8_t> order;
+    std::vector<uint8_t> order = {};
 };
 
 bool operator==(const SampleFormat& a, const SampleFormat& b);
