@@ -11,6 +11,11 @@
 // marked DISCONT so that the base class drops the window before and
 // renders exactly this one, at the window's time stamp.
 //
+// The audio reaches the element in the sample format, rate and channels
+// upstream gives, and goes through the converter the file decoder uses
+// (host::StereoConverter) to render's 44.1 kHz stereo 16-bit samples; the
+// base class is told of those, the windows it gets.
+//
 // Threads: properties are set on any thread and read under the object
 // lock; everything else runs on the streaming thread, or in state changes
 // while no data flows.
@@ -24,10 +29,13 @@
 #include <memory>
 #include <vector>
 
+#include "host/gstreamer/AudioFormat.h"
 #include "host/gstreamer/StreamTrack.h"
+#include "host/media/AudioSource.h"
 #include "host/media/FrameCutter.h"
 #include "host/media/FrameGrid.h"
 #include "host/media/ModuleLease.h"
+#include "host/media/StereoConverter.h"
 #include "host/media/TrackQuery.h"
 #include "host/media/VisualHost.h"
 
@@ -46,11 +54,14 @@ using glimmerdot::host::VisualHost;
 using glimmerdot::host::windowSamples;
 using glimmerdot::host::PanelSettings;
 
-// 44.1 kHz first: upstream that can resample then gives the rate at which
-// the pictures are those of glimmerdot render.
-constexpr const char* sinkCaps =
-    "audio/x-raw, format=(string)S16LE, layout=(string)interleaved, rate=(int)44100, channels=(int)2; "
-    "audio/x-raw, format=(string)S16LE, layout=(string)interleaved, rate=(int)[ 1, 2147483647 ], channels=(int)2";
+// Any rate and channels: the element converts them as render converts a
+// file, so upstream's resampler and downmix stay out of the way.
+constexpr const char* sinkCaps = "audio/x-raw, format=(string)" GLIMMERDOT_GST_SAMPLE_FORMATS
+                                 ", layout=(string)interleaved, rate=(int)[ 1, 2147483647 ], channels=(int)[ 1, 64 ]";
+// What the base class is told the audio is: the converter's output.
+constexpr const char* windowCaps =
+    "audio/x-raw, format=(string)" GST_AUDIO_NE(S16) ", layout=(string)interleaved, rate=(int)44100, "
+    "channels=(int)2, channel-mask=(bitmask)0x3";
 constexpr const char* srcCaps =
     "video/x-raw, format=(string)BGRx, width=(int)[ 16, 8192 ], height=(int)[ 16, 8192 ], "
     "framerate=(fraction)[ 1/1, 240/1 ], pixel-aspect-ratio=(fraction)1/1";
@@ -105,6 +116,11 @@ struct ElementState {
     std::unique_ptr<ModuleLease> lease;
     std::unique_ptr<VisualHost> host;
 
+    GstAudioInfo audio;  // as upstream gives it
+    glimmerdot::host::SampleFormat format;  // the converter's, once configured
+    bool configured = false;
+    glimmerdot::host::StereoConverter converter;
+    std::vector<int16_t> stereo;
     FrameCutter cutter;
     FrameWindow window;
     bool anchored = false;
@@ -163,7 +179,46 @@ void anchorAt(ElementState& s, GstClockTime pts, int32_t rate, FrameRate fps) {
         s.anchorPts = s.segment.format == GST_FORMAT_TIME ? s.segment.start : 0;
     }
     s.cutter.restart(rate, fps);
+    s.converter.reset();
     s.anchored = true;
+}
+
+// Converts a stretch of upstream's audio and hands it to the cutter.
+void pushAudio(ElementState& s, const uint8_t* data, size_t bytes) {
+    const int frame = GST_AUDIO_INFO_BPF(&s.audio);
+    s.stereo.clear();
+    if (data == nullptr) {
+        s.converter.drain(s.stereo);
+    } else if (frame > 0) {
+        s.converter.convert(data, int(bytes / size_t(frame)), s.stereo);
+    }
+    s.cutter.push(s.stereo.data(), s.stereo.size() / 2);
+}
+
+// Takes upstream's caps for the converter and tells the base class of
+// the windows' caps instead. False for audio the converter refuses. The
+// same audio again changes nothing; other audio starts a new grid.
+bool takeCaps(GstGlimmerdot* self, GstCaps* caps) {
+    ElementState& s = *self->state;
+    glimmerdot::host::SampleFormat format;
+    GstAudioInfo audio;
+    if (gst_audio_info_from_caps(&audio, caps) && glimmerdot::gstreamer::converterFormat(audio, format) &&
+        s.configured && format == s.format) {
+        return true;
+    }
+    s.configured = false;
+    if (!gst_audio_info_from_caps(&s.audio, caps) || !glimmerdot::gstreamer::converterFormat(s.audio, format) ||
+        !s.converter.configure(format)) {
+        gchar* text = gst_caps_to_string(caps);
+        GST_ELEMENT_ERROR(self, STREAM, FORMAT, ("Glimmerdot cannot convert this audio to 44.1 kHz stereo."),
+                          ("The audio is %s.", text));
+        g_free(text);
+        return false;
+    }
+    s.format = format;
+    s.configured = true;
+    s.anchored = false;
+    return true;
 }
 
 void newTrack(ElementState& s) {
@@ -219,7 +274,7 @@ GstFlowReturn chainAudio(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
             return ret != GST_FLOW_OK ? ret : GST_FLOW_NOT_NEGOTIATED;
         }
     }
-    const int32_t rate = GST_AUDIO_INFO_RATE(&scope->ainfo);
+    const int32_t rate = glimmerdot::host::sampleRate;
     const FrameRate fps = frameRateOf(scope);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (!s.anchored || rate != s.cutter.sampleRate()) {
@@ -239,7 +294,7 @@ GstFlowReturn chainAudio(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
     }
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        s.cutter.push(map.data, map.size / (2 * sizeof(int16_t)));
+        pushAudio(s, map.data, map.size);
         gst_buffer_unmap(buffer, &map);
     }
     gst_buffer_unref(buffer);
@@ -253,6 +308,7 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
     case GST_EVENT_EOS:
         // The frames whose music ends within the last window.
         if (s.anchored && negotiated(GST_AUDIO_VISUALIZER(parent))) {
+            pushAudio(s, nullptr, 0);
             pushFrames(self, true);
         }
         s.anchored = false;
@@ -260,6 +316,19 @@ gboolean sinkEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
     case GST_EVENT_FLUSH_STOP:
         s.anchored = false;
         break;
+    case GST_EVENT_CAPS: {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        const bool taken = takeCaps(self, caps);
+        gst_event_unref(event);
+        if (!taken) {
+            return FALSE;
+        }
+        GstCaps* windows = gst_caps_from_string(windowCaps);
+        event = gst_event_new_caps(windows);
+        gst_caps_unref(windows);
+        break;
+    }
     case GST_EVENT_SEGMENT:
         gst_event_copy_segment(event, &s.segment);
         s.anchored = false;

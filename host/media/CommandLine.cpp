@@ -72,11 +72,6 @@ std::string describeLimits(const NumberLimits& limits) {
     return "between " + numberText(limits.low) + " and " + numberText(limits.high);
 }
 
-std::string describeRange(const NumberLimits& limits) {
-    return std::string(limits.integer ? "INT" : "FLOAT") + " in " + (limits.aboveLow ? "(" : "[") +
-           numberText(limits.low) + " - " + numberText(limits.high) + "]";
-}
-
 std::string outsideLimits(const std::string& text, const NumberLimits& limits) {
     const std::string wanted = std::string("must be ") + (limits.integer ? "a whole number " : "a number ") +
                                describeLimits(limits) + ", not " + text;

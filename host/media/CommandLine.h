@@ -33,10 +33,6 @@ std::string outsideLimits(const std::string& text, const NumberLimits& limits);
 // The limits as words: "between 0 and 51", "above 0 and at most 10000000".
 std::string describeLimits(const NumberLimits& limits);
 
-// The limits in CLI11's notation for a range: "FLOAT in [0 - 1]",
-// "FLOAT in (0 - 10000000]", "INT in [0 - 63]".
-std::string describeRange(const NumberLimits& limits);
-
 // "1 frame", "0 frames", "2 frames": a count with its noun for messages.
 std::string countOf(int64_t count, const std::string& noun);
 

@@ -11,11 +11,12 @@
 
 namespace glimmerdot::host {
 
-// Refuses a value outside `limits` with a message that states them; the
-// help shows the range as CLI11 shows its own ("FLOAT in [0 - 1]").
+// Refuses a value outside `limits` with a message that states them. The
+// validator adds nothing to the option's type in --help ("FLOAT", not
+// "FLOAT:FLOAT in [0 - 1]"): the option's own text names the range, in
+// words (describeLimits).
 inline CLI::Validator within(const NumberLimits& limits) {
-    return CLI::Validator([limits](std::string& text) { return outsideLimits(text, limits); },
-                          describeRange(limits));
+    return CLI::Validator([limits](std::string& text) { return outsideLimits(text, limits); }, "");
 }
 
 }  // namespace glimmerdot::host

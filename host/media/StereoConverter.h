@@ -2,6 +2,11 @@
 // layout, converted as the file decoder converts it: libswresample to
 // 44.1 kHz stereo 16-bit, mono duplicated into both channels at full
 // level.
+//
+// The resampler works in 32-bit float whatever comes in: 8-, 16- and
+// 24-bit integer samples are exact in float, so the decoder's integers
+// and a player's float samples of the same music (VLC's, after its time
+// stretch) give the same 16-bit samples.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,10 @@ struct SampleFormat {
     int32_t rate = 44100;
     int32_t channels = 2;
     uint64_t channelMask = 0;
+    // The player's interleaving when it is not FFmpeg's order of the
+    // mask: channel c in FFmpeg's order is the player's channel order[c].
+    // Empty when the player interleaves in FFmpeg's order.
+    std::vector<uint8_t> order = {};
 };
 
 bool operator==(const SampleFormat& a, const SampleFormat& b);
@@ -51,7 +60,8 @@ public:
     // refuses it. Forgets what an earlier format left in the resampler.
     bool configure(const SampleFormat& format);
 
-    // Converts `count` interleaved input samples and appends the
+    // Converts `count` interleaved input samples (put into FFmpeg's
+    // channel order first when the format says so) and appends the
     // interleaved stereo result to `out`. The resampler holds back a few
     // samples of its filter; drain gives them at the end of the stream.
     void convert(const void* interleaved, int count, std::vector<int16_t>& out);
@@ -62,6 +72,7 @@ public:
 private:
     struct Resampler;
     std::unique_ptr<Resampler> resampler_;
+    std::vector<uint8_t> reordered_;
 };
 
 }  // namespace glimmerdot::host

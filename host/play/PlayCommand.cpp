@@ -6,54 +6,53 @@
 
 #include "host/media/AudioSource.h"
 #include "host/media/CommandLineCheck.h"
+#include "host/media/HelpFormat.h"
 #include "host/play/Player.h"
 
 namespace glimmerdot::host {
 
 namespace {
 
-// A panel row with two named values: the first sets `field` to
-// `whenFirst`, the second to its opposite.
+// A panel row with two named values, listed as render lists them: `on`
+// sets `field`, the other value clears it.
 void addChoice(CLI::App& command, const std::string& name, const std::string& help, bool& field,
-               const std::string& first, const std::string& second, bool whenFirst, bool current) {
+               const std::string& first, const std::string& second, const std::string& on, bool current) {
+    const std::string off = on == first ? second : first;
     command
         .add_option_function<std::string>(
-            name, [&field, first, whenFirst](const std::string& value) { field = value == first ? whenFirst : !whenFirst; },
-            help)
+            name, [&field, on](const std::string& value) { field = value == on; }, help)
         ->check(CLI::IsMember({first, second}))
-        ->default_str(current == whenFirst ? first : second);
+        ->default_str(current ? on : off);
 }
 
 }  // namespace
 
 void addPanelOptions(CLI::App& command, PanelSettings& panel) {
-    addChoice(command, "--machine-speed", "Options panel: Machine Speed", panel.fastMachine, "fast", "slow", true,
+    addChoice(command, "--machine-speed", "Options panel: Machine Speed", panel.fastMachine, "slow", "fast", "fast",
               panel.fastMachine);
     addChoice(command, "--track-info", "Options panel: Track Info (the title and times)", panel.trackInfo, "on",
-              "off", true, panel.trackInfo);
+              "off", "on", panel.trackInfo);
     addChoice(command, "--language", "Options panel: Language of the title (japanese: katakana)", panel.japanese,
-              "japanese", "english", true, panel.japanese);
-    addChoice(command, "--movement", "Options panel: Movement of the title", panel.staticText, "static", "moving",
-              true, panel.staticText);
+              "english", "japanese", "japanese", panel.japanese);
+    addChoice(command, "--movement", "Options panel: Movement of the title", panel.staticText, "moving", "static",
+              "static", panel.staticText);
     addChoice(command, "--visual-fx", "Options panel: Visual FX (scenes, effects, colour events)", panel.visualFx,
-              "on", "off", true, panel.visualFx);
+              "on", "off", "on", panel.visualFx);
     command.add_option("--zoom-speed", panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
-        ->check(CLI::Range(0.0, 1.0))
+        ->check(CLI::Range(0.0, 1.0).description(""))
         ->capture_default_str();
-    addChoice(command, "--zoom", "Options panel: Zoom direction", panel.zoomReverse, "reverse", "forward", true,
+    addChoice(command, "--zoom", "Options panel: Zoom direction", panel.zoomReverse, "forward", "reverse", "reverse",
               panel.zoomReverse);
 }
 
 void addPlayCommand(CLI::App& app, PlayCommand& play) {
     PlayOptions& o = play.options;
-    CLI::App* command = app.add_subcommand("play", "Play audio files (or live input) in a window with the visualization");
+    CLI::App* command =
+        app.add_subcommand("play", "Play audio files (or live input) in a window and show the visualization of what "
+                                   "is being heard");
     play.command = command;
-    command->description(
-        "Play audio files in a window and show the visualization of what is being heard.\n"
-        "  glimmerdot play FILE... [OPTIONS]\n"
-        "  glimmerdot play --demo [OPTIONS]\n"
-        "  glimmerdot play --capture [--device NAME] [OPTIONS]\n"
-        "  glimmerdot play --list-devices");
+    setUsage(*command, {"glimmerdot play FILE... [OPTIONS]", "glimmerdot play --demo [OPTIONS]",
+                        "glimmerdot play --capture [--device NAME] [OPTIONS]", "glimmerdot play --list-devices"});
     command->footer(
         "Keys: Space pause, Left/Right seek 5 s, N/P next/previous file, M mute, F or F11 (or a\n"
         "double click) fullscreen, Esc closes the options panel or else quits, Q quits. A click\n"
@@ -66,13 +65,19 @@ void addPlayCommand(CLI::App& app, PlayCommand& play) {
     command->add_option("--device", o.device, "Capture device for --capture (default: the system's)");
     command->add_flag("--list-devices", o.listDevices, "List the capture devices and exit");
     command->add_option("--size", play.size, "Window size WxH in points")->capture_default_str();
-    command->add_option("--fps", o.fps, "Cap the frame rate (default: the display's refresh, with vsync)")
+    command
+        ->add_option("--fps", o.fps,
+                     "Cap the frame rate, " + describeLimits(playFpsLimits) +
+                         " (default: the display's refresh, with vsync)")
         ->check(within(playFpsLimits));
     command
         ->add_option("--latency-offset", o.latencyOffsetMs,
-                     "Extra output latency in ms that SDL cannot know (Bluetooth): the picture waits for it")
+                     "Extra output latency in ms that SDL cannot know (Bluetooth), " +
+                         describeLimits(latencyOffsetLimits) + ": the picture waits for it")
         ->check(within(latencyOffsetLimits));
-    command->add_option("--exit-after", o.exitAfter, "Quit after this many seconds")
+    command
+        ->add_option("--exit-after", o.exitAfter,
+                     "Quit after this many seconds, " + describeLimits(exitAfterLimits))
         ->check(within(exitAfterLimits));
     command->add_flag("--allow-silent", o.allowSilent, "Without an audio device, play silently instead of failing");
     command->add_flag("--frame-stats", o.frameStats, "At the end, print the median and 99th-percentile frame time");

@@ -359,8 +359,8 @@ private:
 void addBatchOptions(CLI::App& render, BatchOptions& batch) {
     render
         .add_option("--jobs", batch.jobs,
-                    "With several inputs: how many to render at once (default: one per four cores)")
-        ->check(CLI::Range(1, 256));
+                    "With several inputs: how many to render at once, 1 to 256 (default: one per four cores)")
+        ->check(CLI::Range(1, 256).description(""));
 }
 
 bool isBatch(const BatchOptions& batch, const std::string& output) {

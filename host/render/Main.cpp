@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -22,6 +23,7 @@ extern "C" {
 #include "host/media/AudioSource.h"
 #include "host/media/CommandLine.h"
 #include "host/media/CommandLineCheck.h"
+#include "host/media/HelpFormat.h"
 #include "host/media/Interrupt.h"
 #include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
@@ -44,6 +46,24 @@ constexpr const char* versionText = "glimmerdot " GLIMMERDOT_VERSION;
 
 bool onOff(const std::string& value) { return value == "on"; }
 
+// The --codec and --preset values, from the tables render checks them
+// against, for --help (and so the completions and the manual page).
+std::string codecChoices() {
+    std::vector<std::string> names;
+    for (const glimmerdot::host::VideoCodec codec : glimmerdot::host::videoCodecs()) {
+        names.push_back(glimmerdot::host::codecInfo(codec).option);
+    }
+    return glimmerdot::host::choiceType(names);
+}
+
+std::string presetChoices() {
+    std::vector<std::string> names;
+    for (const glimmerdot::host::PresetRow& row : glimmerdot::host::presetTable()) {
+        names.push_back(row.name);
+    }
+    return glimmerdot::host::choiceType(names);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,11 +80,11 @@ int main(int argc, char** argv) {
     std::string visualFx = "on", zoom = "forward", info = "query";
 
     CLI::App* render = app.add_subcommand("render", "Render an audio file (or the built-in demo song) to a music video");
+    glimmerdot::host::setUsage(*render, {"glimmerdot render INPUT -o OUTPUT [OPTIONS]",
+                                         "glimmerdot render --demo -o OUTPUT [OPTIONS]",
+                                         "glimmerdot render INPUT... -o DIR/ [--jobs N] [OPTIONS]",
+                                         "glimmerdot render INPUT... -o 'DIR/{artist} - {title}.mp4' [OPTIONS]"});
     render->footer(
-        "  glimmerdot render INPUT -o OUTPUT [OPTIONS]\n"
-        "  glimmerdot render --demo -o OUTPUT [OPTIONS]\n"
-        "  glimmerdot render INPUT... -o DIR/ [--jobs N] [OPTIONS]\n"
-        "  glimmerdot render INPUT... -o 'DIR/{artist} - {title}.mp4' [OPTIONS]\n"
         "Names from the tags: {artist}, {title}, {album}, {track}, {name} (the file's name). An existing\n"
         "output is skipped unless -y.\n"
         "Output types, chosen by the name: .mp4, .mov, .mkv, .webm, a pattern such as\n"
@@ -92,19 +112,22 @@ int main(int argc, char** argv) {
     render->add_flag("--quiet", options.quiet, "No progress or summary on standard error");
     render->add_flag("--strict", options.strict,
                      "Refuse a damaged or cut-off input (without it: render what decodes, with a warning)");
-    render->add_option("--codec", options.codec, "Video codec: h264, hevc, vp9 or av1 (default: the container's)");
+    render->add_option("--codec", options.codec, "Video codec (default: the container's)")->type_name(codecChoices());
     render->add_option_function<int>(
         "--crf", [&options](const int& crf) { options.crf = crf; }, glimmerdot::host::crfHelp());
-    render->add_option("--preset", options.preset, "Encoder speed, ultrafast .. veryslow (table below)")
+    render->add_option("--preset", options.preset, "Encoder speed, fastest first (table below)")
+        ->type_name(presetChoices())
         ->capture_default_str();
     render
         ->add_option("--threads", options.encoderThreads,
-                     "Threads of the video encoder, 0: as many as the machine has (a batch gives each of its "
-                     "--jobs its share)")
+                     "Threads of the video encoder, " +
+                         glimmerdot::host::describeLimits(glimmerdot::host::threadLimits) +
+                         "; 0: as many as the machine has (a batch gives each of its --jobs its share)")
         ->check(glimmerdot::host::within(glimmerdot::host::threadLimits))
         ->capture_default_str();
     render->add_option("--audio", options.audio,
                        "encode: the source's samples in the container's codec; copy: the source's stream as it is")
+        ->type_name(glimmerdot::host::choiceType({"encode", "copy"}))
         ->capture_default_str();
     render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
         ->check(CLI::IsMember({"slow", "fast"}))
@@ -122,7 +145,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"on", "off"}))
         ->capture_default_str();
     render->add_option("--zoom-speed", options.panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
-        ->check(CLI::Range(0.0, 1.0))
+        ->check(CLI::Range(0.0, 1.0).description(""))
         ->capture_default_str();
     render->add_option("--zoom", zoom, "Options panel: Zoom direction")
         ->check(CLI::IsMember({"forward", "reverse"}))
@@ -137,6 +160,13 @@ int main(int argc, char** argv) {
     glimmerdot::host::PlayCommand play;
     glimmerdot::host::addPlayCommand(app, play);
 #endif
+    // After the subcommands, which would take this formatter over.
+    std::vector<std::string> forms = {"glimmerdot render INPUT... -o OUTPUT [OPTIONS]"};
+#ifdef GLIMMERDOT_WITH_PLAY
+    forms.emplace_back("glimmerdot play [FILE...] [OPTIONS]");
+#endif
+    forms.emplace_back("glimmerdot --version");
+    glimmerdot::host::setUsage(app, forms);
 
     try {
         app.parse(argc, argv);

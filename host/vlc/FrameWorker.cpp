@@ -76,11 +76,6 @@ void FrameWorker::forget() {
     jobs_.clear();
 }
 
-void FrameWorker::restart() {
-    std::lock_guard<std::mutex> hold(lock_);
-    restartPending_ = true;
-}
-
 void FrameWorker::press(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= settings_.width || y >= settings_.height) {
         return;
@@ -102,7 +97,6 @@ FrameWorker::Stats FrameWorker::stats() const {
 void FrameWorker::run() {
     for (;;) {
         FrameJob job;
-        bool restart = false;
         bool click = false;
         int32_t x = 0;
         int32_t y = 0;
@@ -114,13 +108,7 @@ void FrameWorker::run() {
             }
             job = jobs_.front();
             jobs_.pop_front();
-            restart = restartPending_;
-            restartPending_ = false;
             click = host::takeDueClick(gate_, nowMs(), x, y);
-        }
-        if (restart) {
-            host_.restart();
-            framesSinceTrack_ = 0;
         }
         if (framesSinceTrack_++ % trackEveryFrames == 0) {
             host_.setTrack(trackNow_());

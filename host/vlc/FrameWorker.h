@@ -60,8 +60,6 @@ public:
     bool queue(const FrameJob& job);
     // Forgets the queued frames (after a seek).
     void forget();
-    // A new start of the track: the plug-in's intro again.
-    void restart();
     // From VLC's video output: a press of the left button at (x, y) in
     // the picture's pixels.
     void press(int32_t x, int32_t y);
@@ -93,7 +91,6 @@ private:
     std::condition_variable wake_;
     std::deque<FrameJob> jobs_;
     bool stopping_ = false;
-    bool restartPending_ = false;
     host::ClickGate gate_;
     int32_t pressCount_ = 0;
     uint64_t lastPressMs_ = 0;

@@ -25,8 +25,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,14 +52,9 @@ struct FilterState {
     WorkerSettings settings;
 
     // The audio side, on VLC's decoder thread.
-    ChannelOrder order;
-    size_t bytesPerSample = 0;  // one sample of one channel
     host::StereoConverter converter;
     host::FrameCutter cutter;
     host::FrameWindow window;
-    bool quantise = false;  // VLC's 32-bit float samples go on as 16-bit ones
-    std::vector<uint8_t> reordered;
-    std::vector<int16_t> samples16;
     std::vector<int16_t> stereo;
     bool anchored = false;
     bool drained = false;  // the stream's end: its last frames are queued
@@ -113,47 +107,13 @@ void cutFrames(FilterState& s, bool atEnd) {
     }
 }
 
-// The block's samples as the converter takes them: VLC's float samples
-// back to the 16 bits that most decoders gave (exactly so for those), on
-// to the resampler as render's 16-bit samples go; and in FFmpeg's channel
-// order. Copies: the block itself plays on unchanged.
-const uint8_t* converterInput(FilterState& s, const block_t* block) {
-    const size_t count = block->i_nb_samples;
-    const size_t channels = size_t(s.order.channels);
-    const uint8_t* data = block->p_buffer;
-    if (s.quantise) {
-        s.samples16.resize(count * channels);
-        const auto* in = reinterpret_cast<const float*>(data);
-        for (size_t i = 0; i < count; ++i) {
-            for (size_t c = 0; c < channels; ++c) {
-                const long v = std::lrint(in[i * channels + s.order.from[c]] * 32768.0f);
-                s.samples16[i * channels + c] = int16_t(std::clamp(v, -32768L, 32767L));
-            }
-        }
-        return reinterpret_cast<const uint8_t*>(s.samples16.data());
-    }
-    if (!s.order.reorder) {
-        return data;
-    }
-    const size_t frame = s.bytesPerSample * channels;
-    s.reordered.resize(count * frame);
-    for (size_t i = 0; i < count; ++i) {
-        for (size_t c = 0; c < channels; ++c) {
-            std::memcpy(&s.reordered[i * frame + c * s.bytesPerSample],
-                        data + i * frame + size_t(s.order.from[c]) * s.bytesPerSample, s.bytesPerSample);
-        }
-    }
-    return s.reordered.data();
-}
-
 block_t* playAudio(filter_t* filter, block_t* block) {
     FilterState& s = *reinterpret_cast<FilterState*>(filter->p_sys);
     const int64_t began = mdate();
     s.drained = false;
-    const size_t count = block->i_nb_samples;
-    const uint8_t* data = converterInput(s, block);
+    // The converter copies: the block itself plays on unchanged.
     s.stereo.clear();
-    s.converter.convert(data, int(count), s.stereo);
+    s.converter.convert(block->p_buffer, int(block->i_nb_samples), s.stereo);
 
     if (block->i_pts > VLC_TS_INVALID) {
         const bool discontinuity = (block->i_flags & BLOCK_FLAG_DISCONTINUITY) != 0;
@@ -210,17 +170,16 @@ void flushAudio(filter_t* filter) {
     s.anchored = false;
 }
 
-// The sample formats the resampler reads as they are. VLC's own filters
-// before the visualization (its time stretch) work in 32-bit float; that
-// and every other format is taken as float and turned into 16-bit
-// samples here.
-int sampleFormatFor(vlc_fourcc_t& format, bool& quantise) {
-    quantise = false;
+// The sample formats the resampler reads as they are: VLC's float (what
+// its time stretch hands on, whatever the file holds) and the integers
+// of its decoders when the time stretch is off. Anything else VLC turns
+// into float for the filter.
+int sampleFormatFor(vlc_fourcc_t& format) {
     switch (format) {
     case VLC_CODEC_U8: return AV_SAMPLE_FMT_U8;
     case VLC_CODEC_S16N: return AV_SAMPLE_FMT_S16;
     case VLC_CODEC_S32N: return AV_SAMPLE_FMT_S32;
-    default: format = VLC_CODEC_FL32; quantise = true; return AV_SAMPLE_FMT_S16;
+    default: format = VLC_CODEC_FL32; return AV_SAMPLE_FMT_FLT;
     }
 }
 
@@ -241,21 +200,23 @@ int openFilter(vlc_object_t* object) {
     }
 
     audio_sample_format_t& audio = filter->fmt_in.audio;
-    s.order = channelOrder(audio.i_physical_channels);
-    if (audio.i_rate == 0 || s.order.channels == 0) {
-        msg_Err(filter, "Glimmerdot cannot read audio of %u Hz with %d channels", audio.i_rate, s.order.channels);
+    const ChannelOrder order = channelOrder(audio.i_physical_channels);
+    if (audio.i_rate == 0 || order.channels == 0) {
+        msg_Err(filter, "Glimmerdot cannot read audio of %u Hz with %d channels", audio.i_rate, order.channels);
         return VLC_EGENERIC;
     }
     host::SampleFormat format;
-    format.sampleFormat = sampleFormatFor(audio.i_format, s.quantise);
+    format.sampleFormat = sampleFormatFor(audio.i_format);
     format.rate = int32_t(audio.i_rate);
-    format.channels = s.order.channels;
-    format.channelMask = s.order.ffmpegMask;
+    format.channels = order.channels;
+    format.channelMask = order.ffmpegMask;
+    if (order.reorder) {
+        format.order.assign(order.from.begin(), order.from.begin() + order.channels);
+    }
     aout_FormatPrepare(&audio);
-    s.bytesPerSample = aout_BitsPerSample(audio.i_format) / 8;
     if (!s.converter.configure(format)) {
         msg_Err(filter, "Glimmerdot cannot convert audio of %u Hz with %d channels to 44.1 kHz stereo", audio.i_rate,
-                s.order.channels);
+                order.channels);
         return VLC_EGENERIC;
     }
     filter->fmt_out.audio = audio;
@@ -299,7 +260,7 @@ int openFilter(vlc_object_t* object) {
     filter->pf_audio_drain = drainAudio;
     filter->pf_flush = flushAudio;
     msg_Dbg(filter, "Glimmerdot at %dx%d, %d/%d fps, audio of %u Hz with %d channels", s.settings.width,
-            s.settings.height, s.settings.fps.numerator, s.settings.fps.denominator, audio.i_rate, s.order.channels);
+            s.settings.height, s.settings.fps.numerator, s.settings.fps.denominator, audio.i_rate, order.channels);
     return VLC_SUCCESS;
 }
 

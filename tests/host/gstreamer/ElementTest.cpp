@@ -85,7 +85,9 @@ TEST(Element, RegistryHasPadsPropertiesAndNoShader) {
     EXPECT_STREQ(gst_plugin_get_version(plugin), GLIMMERDOT_PROJECT_VERSION);
     gst_object_unref(plugin);
 
-    GstCaps* sink = gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2");
+    // Any rate and channel count in the formats the converter reads.
+    GstCaps* sink = gst_caps_from_string("audio/x-raw,format={S16LE,S32LE,F32LE,F64LE},layout=interleaved,"
+                                         "rate={44100,96000},channels={1,2,6}");
     GstCaps* src = gst_caps_from_string("video/x-raw,format=BGRx,width=320,height=240,framerate=30/1,pixel-aspect-ratio=1/1");
     EXPECT_TRUE(gst_element_factory_can_sink_all_caps(factory, sink));
     EXPECT_TRUE(gst_element_factory_can_src_all_caps(factory, src));
@@ -128,7 +130,7 @@ TEST(Element, GstInspectListsPadTemplatesAndProperties) {
     }
     EXPECT_EQ(pclose(out), 0) << text;
     for (const char* expected : {"Klass                    Visualization", "SINK template: 'sink'",
-                                 "SRC template: 'src'", "format: S16LE", "format: BGRx"}) {
+                                 "SRC template: 'src'", "S16LE", "S32LE", "F32LE", "F64LE", "format: BGRx"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing in:\n" << text;
     }
     for (const char* name : propertyNames) {
@@ -150,32 +152,85 @@ TEST(Element, TestSourceGivesAFramePerFrameInterval) {
     expectMoving(pictures);
 }
 
-// The demo song as a WAV file through decodebin, and through glimmerdot
-// render: 4 s at 30 fps are 120 frames, pixel for pixel the same.
-TEST(Element, DemoFileGivesTheFramesOfRender) {
-    if (elementHasRun) {
-        GTEST_SKIP() << "needs the element's first run in this process; ctest runs each test alone";
-    }
-    const std::vector<Picture> pictures = runElement("filesrc location=" + demoWav() +
+// Plays `file` through decodebin and the element, renders it with
+// glimmerdot render, and expects the same frames pixel for pixel.
+void expectTheFramesOfRender(const std::string& file, int width, int height, size_t frameCount) {
+    const std::vector<Picture> pictures = runElement("filesrc location=" + file +
                                                      " ! decodebin ! audioconvert ! glimmerdot ! " +
-                                                     fileCaps(320, 240) + " ! appsink name=out sync=false");
-    ASSERT_EQ(pictures.size(), 120u);
+                                                     fileCaps(width, height) + " ! appsink name=out sync=false");
+    ASSERT_EQ(pictures.size(), frameCount);
     expectMoving(pictures);
 
     const std::string frames = scratchDirectory() + "/render";
     std::filesystem::create_directories(frames);
-    const std::string command = std::string(GLIMMERDOT_PROGRAM) + " render " + demoWav() + " -o " + frames +
-                                "/%05d.png --size 320x240 --fps 30 --quiet";
+    const std::string command = std::string(GLIMMERDOT_PROGRAM) + " render " + file + " -o " + frames +
+                                "/%05d.png --size " + std::to_string(width) + "x" + std::to_string(height) +
+                                " --fps 30 --quiet";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<Picture> rendered =
         runToPictures("multifilesrc location=" + frames +
                       "/%05d.png start-index=1 caps=image/png,framerate=30/1 ! pngdec ! videoconvert ! "
                       "video/x-raw,format=BGRx ! appsink name=out sync=false");
     ASSERT_EQ(rendered.size(), pictures.size());
+    size_t equal = 0;
     for (size_t n = 0; n < pictures.size(); ++n) {
-        ASSERT_EQ(pictures[n].pixels, rendered[n].pixels) << "frame " << n << " differs from glimmerdot render's";
+        equal += pictures[n].pixels == rendered[n].pixels ? 1 : 0;
     }
+    EXPECT_EQ(equal, pictures.size()) << "frames equal to glimmerdot render's";
 }
+
+// The demo song as a WAV file through decodebin, and through glimmerdot
+// render: 4 s at 30 fps are 120 frames, pixel for pixel the same.
+TEST(Element, DemoFileGivesTheFramesOfRender) {
+    if (elementHasRun) {
+        GTEST_SKIP() << "needs the element's first run in this process; ctest runs each test alone";
+    }
+    expectTheFramesOfRender(demoWav(), 320, 240, 120);
+}
+
+// Audio other than 16-bit stereo at 44.1 kHz: 24-bit and float samples,
+// other rates, mono and 5.1 give render's frames too, since the element
+// converts what upstream gives as render converts the file, with
+// nothing reduced to 16 bits (and dithered) before. Noise and a tone
+// over it, so the bits below the 16th matter. Each case in a process
+// of its own, as the comparison needs the element's first run.
+struct SourceCase {
+    const char* name;
+    const char* file;
+    const char* channels;      // the end of ffmpeg's filter: the channels
+    const char* ffmpegOutput;  // the sample format and codec
+    int rate;
+};
+
+constexpr const char* stereo = ",pan=stereo|c0=c0|c1=0.6*c0";
+
+const SourceCase sourceCases[] = {
+    {"Wav24BitStereo", "s24.wav", stereo, "-c:a pcm_s24le", 44100},
+    {"Flac24Bit48kStereo", "s24.flac", stereo, "-c:a flac -sample_fmt s32", 48000},
+    {"WavFloatMono", "float.wav", "", "-c:a pcm_f32le", 44100},
+    {"WavFloat48kStereo", "float48.wav", stereo, "-c:a pcm_f32le", 48000},
+    // Each channel at its own level, so that a channel out of place shows.
+    {"Flac24Bit96k51", "six.flac", ",pan=5.1|c0=c0|c1=0.5*c0|c2=0.3*c0|c3=0.2*c0|c4=0.7*c0|c5=0.1*c0",
+     "-c:a flac -sample_fmt s32", 96000},
+};
+
+void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
+
+class ElementSource : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(ElementSource, GivesTheFramesOfRender) {
+    const SourceCase& c = GetParam();
+    const std::string file = scratchDirectory() + "/" + c.file;
+    const std::string rate = std::to_string(c.rate);
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=220:sample_rate=" + rate +
+                                ":duration=2 -f lavfi -i anoisesrc=d=2:a=0.3:c=pink:seed=7:r=" + rate +
+                                " -filter_complex 'amix=inputs=2" + c.channels + "' " + c.ffmpegOutput + " " + file;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    expectTheFramesOfRender(file, 160, 120, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Element, ElementSource, testing::ValuesIn(sourceCases),
+                         [](const testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 TEST(Element, PlaybinRunsAFileToTheEndWithIt) {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);

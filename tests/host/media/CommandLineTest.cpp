@@ -71,9 +71,10 @@ TEST(CommandLine, NumbersOutsideTheirLimitsAreNamedWithThem) {
     for (const Case& c : cases) {
         EXPECT_EQ(outsideLimits(c.text, c.limits), c.reason) << c.text;
     }
-    EXPECT_EQ(describeRange(seconds), "FLOAT in [0 - 10000000]");
-    EXPECT_EQ(describeRange(above), "FLOAT in (0 - 10000000]");
-    EXPECT_EQ(describeRange(whole), "INT in [0 - 63]");
+    // As --help names the ranges.
+    EXPECT_EQ(describeLimits(seconds), "between 0 and 10000000");
+    EXPECT_EQ(describeLimits(above), "above 0 and at most 10000000");
+    EXPECT_EQ(describeLimits(whole), "between 0 and 63");
 }
 
 TEST(CommandLine, CountsTakeTheirNounsNumber) {

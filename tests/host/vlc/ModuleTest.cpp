@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -25,11 +26,28 @@ struct Case {
     int channels;
     std::vector<std::string> vlcOptions;
     std::vector<std::string> renderOptions;
+    // A file other than a 16-bit WAV: the channels' part of ffmpeg's
+    // filter, then its sample format and codec and the file's extension.
+    const char* ffmpegChannels = nullptr;
+    const char* ffmpegOutput = nullptr;
+    const char* extension = "wav";
 };
 
+// Two seconds of noise with a tone over it (so the bits below the 16th
+// matter) made by ffmpeg.
+void writeWithFfmpeg(const std::string& path, const Case& c) {
+    const std::string rate = std::to_string(c.rate);
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=220:sample_rate=" + rate +
+                                ":duration=2 -f lavfi -i anoisesrc=d=2:a=0.3:c=pink:seed=7:r=" + rate +
+                                " -filter_complex 'amix=inputs=2" + c.ffmpegChannels + "' " + c.ffmpegOutput +
+                                " -metadata artist='Test Artist' -metadata title='Hello World' " + path;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // The options reach the plug-in: katakana for Japanese, the steady zoom
-// without Visual FX; and audio that is not 44.1 kHz stereo is converted
-// as render converts it.
+// without Visual FX; and audio that is not 44.1 kHz stereo 16-bit is
+// converted as render converts it: VLC hands the module float samples
+// after its time stretch, which the converter takes as they are.
 const Case cases[] = {
     {"defaults", 44100, 2, {}, {}},
     {"japanese-without-fx", 44100, 2,
@@ -37,13 +55,25 @@ const Case cases[] = {
      {"--language japanese", "--visual-fx off", "--zoom-speed 0.6"}},
     {"mono-48k-static-fast", 48000, 1, {"--glimmerdot-movement=static", "--glimmerdot-machine-speed=fast"},
      {"--movement static", "--machine-speed fast"}},
+    {"wav-24-bit", 44100, 2, {}, {}, ",pan=stereo|c0=c0|c1=0.6*c0", "-c:a pcm_s24le"},
+    {"wav-float-48k", 48000, 2, {}, {}, ",pan=stereo|c0=c0|c1=0.6*c0", "-c:a pcm_f32le"},
+    {"flac-24-bit-96k-5.1", 96000, 6, {}, {}, ",pan=5.1|c0=c0|c1=0.5*c0|c2=0.3*c0|c3=0.2*c0|c4=0.7*c0|c5=0.1*c0",
+     "-c:a flac -sample_fmt s32", "flac"},
+    // With the time stretch off VLC hands on its decoder's 32-bit
+    // integers.
+    {"flac-24-bit-no-stretch", 48000, 2, {"--no-audio-time-stretch"}, {}, ",pan=stereo|c0=c0|c1=0.6*c0",
+     "-c:a flac -sample_fmt s32", "flac"},
 };
 
 TEST(VlcModule, PicturesAreRendersForTheSameFileAndOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string wav = scratchDirectory() + "/" + c.name + ".wav";
-        writeWav(wav, 2.0, "Test Artist", "Hello World", c.rate, c.channels);
+        const std::string wav = scratchDirectory() + "/" + c.name + "." + c.extension;
+        if (c.ffmpegOutput != nullptr) {
+            writeWithFfmpeg(wav, c);
+        } else {
+            writeWav(wav, 2.0, "Test Artist", "Hello World", c.rate, c.channels);
+        }
         const VlcRun vlc = playFiles({wav}, c.vlcOptions, width, height);
         const std::vector<Picture> render = renderFrames(wav, c.renderOptions, width, height);
         ASSERT_TRUE(vlc.ended);
