@@ -293,6 +293,13 @@ void start(BatchItem& item, const std::vector<std::string>& common) {
         if (devNull >= 0) {
             ::dup2(devNull, STDOUT_FILENO);
         }
+        // Our stop handlers are not the child's (execve would reset them
+        // too, but a signal may come before it).
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        sigemptyset(&usual.sa_mask);
+        ::sigaction(SIGTSTP, &usual, nullptr);
+        ::sigaction(SIGCONT, &usual, nullptr);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -123,7 +123,7 @@ void checkBatchOutput(const std::string& output) {
     const std::string path = fillPattern(output, [&](const std::string& field) { return fieldValue(field, sample); });
     const OutputKind kind = outputKindFor(path);
     if (kind == OutputKind::PngSequence || kind == OutputKind::Y4mStream) {
-        throw HostError(output, "a batch writes video files: end the pattern in .mp4, .mov, .mkv or .webm");
+        throw HostError(output, "a batch writes video files: end the pattern in .mp4, .mov, .mkv, .webm or .y4m");
     }
 }
 

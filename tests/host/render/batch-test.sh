@@ -14,8 +14,8 @@
 #               anything starts
 #   killed      SIGKILL to the batch mid-render: its renders end too, and
 #               leave nothing behind
-#   stopped     SIGTSTP to the batch: its renders stop with it and go on
-#               with it at SIGCONT
+#   stopped     SIGTSTP to the batch: its renders stop with it (none runs
+#               on) and go on with it at SIGCONT
 #   warnings    damaged inputs: each render's warning reaches the batch's
 #               output, and the summary counts them
 #   names       tags read as the decoder reads them from names that look
@@ -79,13 +79,18 @@ wait_gone() { # wait_gone PID...
   done
   return 1
 }
-# Waits (up to 60 s) until every PID given is stopped (state T).
-wait_stopped() { # wait_stopped PID...
-  local pid all
+# Waits (up to 60 s) until the process PID and its CHILDREN are stopped
+# (state T); a child that ended before the stop (a zombie until PID reaps
+# it) writes no more either, but one of them at least must be stopped.
+wait_stopped() { # wait_stopped PID CHILD...
+  local pid all some
   for _ in $(seq 600); do
-    all=1
-    for pid in "$@"; do [[ "$(state "$pid")" == T ]] || all=0; done
-    ((all == 1)) && return 0
+    all=1 some=0
+    [[ "$(state "$1")" == T ]] || all=0
+    for pid in "${@:2}"; do
+      case "$(state "$pid")" in T) some=1 ;; Z | "") ;; *) all=0 ;; esac
+    done
+    ((all == 1 && some == 1)) && return 0
     sleep 0.1
   done
   return 1
@@ -180,20 +185,23 @@ killed)
   expect "the next batch: $(tail -n 1 again.txt)" grep -qx 'glimmerdot: 3 done, 0 skipped, 0 failed' again.txt
   ;;
 stopped)
-  for i in 1 2; do tone "song$i.flac" 4; done
+  for i in 1 2; do tone "song$i.flac" 30; done
   # (as from a shell with job control: the test may run with SIGTSTP ignored)
-  env --default-signal=TSTP "$glimmerdot" render song1.flac song2.flac -o out/ --size 320x180 --jobs 2 --quiet \
+  env --default-signal=TSTP "$glimmerdot" render song1.flac song2.flac -o out/ --size 640x360 --jobs 2 --quiet \
     2>err.txt &
   pid=$!
   expect "two renders start" wait_renders out 2
   mapfile -t children < <(pgrep -P "$pid")
   kill -TSTP "$pid"
-  expect "the batch and its renders ${children[*]} stop" wait_stopped "$pid" "${children[@]}"
+  stopped_ok=0
+  wait_stopped "$pid" "${children[@]}" && stopped_ok=1
+  states="$(for p in "$pid" "${children[@]}"; do printf '%s:%s ' "$p" "$(state "$p")"; done)"
+  expect "the batch and its renders stop: $states" test "$stopped_ok" -eq 1
   kill -CONT "$pid"
   wait "$pid"
   status=$?
   expect "exit status 0 after SIGCONT (got $status): $(cat err.txt)" test "$status" -eq 0
-  expect "both videos whole" test "$(count_frames out/song1.mp4) $(count_frames out/song2.mp4)" == "120 120"
+  expect "both videos whole" test "$(count_frames out/song1.mp4) $(count_frames out/song2.mp4)" == "900 900"
   ;;
 warnings)
   tone good.flac 2
