@@ -166,8 +166,11 @@ duplicates)
   expect "and nothing written" test ! -e single.mp4
   ;;
 killed)
-  for i in 1 2 3; do tone "long$i.flac" 30; done
-  "$glimmerdot" render long1.flac long2.flac long3.flac -o out/ --size 640x360 --jobs 3 --quiet 2>err.txt &
+  # Renders that would take minutes (x264's slowest preset on one thread),
+  # far longer than the wait for them to end.
+  for i in 1 2 3; do tone "long$i.flac" 120; done
+  "$glimmerdot" render long1.flac long2.flac long3.flac -o out/ --size 1280x720 --preset veryslow --threads 1 \
+    --jobs 3 --quiet 2>err.txt &
   pid=$!
   expect "three renders start" wait_renders out 3
   mapfile -t children < <(pgrep -P "$pid")
