@@ -120,7 +120,8 @@ void onContinue(int) {
 
 // Ctrl-Z: the renders stop first, then we stop as the default action
 // would; on SIGCONT they continue (onContinue) and this handler is set
-// again.
+// again. In an orphaned process group, where no shell could continue us,
+// the system discards the stop: the renders go on again at once.
 void onStop(int) {
     const int saved = errno;
     signalChildren(SIGSTOP);
@@ -134,6 +135,7 @@ void onStop(int) {
     ::raise(SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
     ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // as it was in the handler
+    signalChildren(SIGCONT);
     action.sa_handler = onStop;
     ::sigaction(SIGTSTP, &action, nullptr);
     errno = saved;

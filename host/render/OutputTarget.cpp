@@ -246,7 +246,7 @@ size_t folderNameLimit(const std::string& directory) {
 }
 
 void checkNameLengths(const std::string& target, OutputKind kind, int64_t lastFrame) {
-    if (kind == OutputKind::Y4mStream) {
+    if (kind == OutputKind::Y4mStream || target.empty()) {
         return;
     }
     std::string folder = target.front() == '/' ? "/" : ".";
@@ -267,7 +267,9 @@ void checkNameLengths(const std::string& target, OutputKind kind, int64_t lastFr
                                             std::to_string(limit));
             }
         }
-        folder = target.substr(0, slash);
+        if (!name.empty()) {
+            folder = target.substr(0, slash);
+        }
         begin = slash + 1;
     }
 }

@@ -189,9 +189,15 @@ killed)
   ;;
 stopped)
   for i in 1 2; do tone "song$i.flac" 30; done
-  # (as from a shell with job control: the test may run with SIGTSTP ignored)
-  env --default-signal=TSTP "$glimmerdot" render song1.flac song2.flac -o out/ --size 640x360 --jobs 2 --quiet \
-    2>err.txt &
+  # Started as a shell with job control starts a job: in a process group
+  # of its own, with SIGTSTP at its default (a test runner may start the
+  # test in a session of its own, whose orphaned process group would have
+  # the stop discarded, or with SIGTSTP ignored).
+  python3 -c 'import os, signal, sys
+os.setpgid(0, 0)
+signal.signal(signal.SIGTSTP, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])' "$glimmerdot" render song1.flac song2.flac -o out/ --size 640x360 --jobs 2 \
+    --quiet 2>err.txt &
   pid=$!
   expect "two renders start" wait_renders out 2
   mapfile -t children < <(pgrep -P "$pid")
