@@ -137,6 +137,7 @@ void onStop(int) {
     ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // as it was in the handler
     signalChildren(SIGCONT);
     action.sa_handler = onStop;
+    action.sa_flags = SA_RESTART;  // as installStopHandlers set it
     ::sigaction(SIGTSTP, &action, nullptr);
     errno = saved;
 }

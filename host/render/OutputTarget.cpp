@@ -106,11 +106,9 @@ int renameNoReplace(const char* from, const char* to) {
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // Why a move failed: the errno, EEXIST when the target appeared
-// meanwhile; noSafeMove when the filesystem offers neither way of moving
-// without replacing and the rename that stands in for them failed too.
+// meanwhile.
 struct MoveFailure {
     int error = 0;
-    bool noSafeMove = false;
 };
 
 // Moves without replacing unless `replace`. Where the filesystem refuses
@@ -140,7 +138,7 @@ MoveFailure moveInto(const PlacementCalls& calls, const std::string& from, const
             return {EEXIST};
         }
         if (calls.rename(from.c_str(), to.c_str()) != 0) {
-            return {errno, true};
+            return {errno};
         }
         return {};
     }
