@@ -480,6 +480,12 @@ void FileDecoder::noteDamagedPacket(int error) {
 
 void FileDecoder::endOfStream() {
     ended_ = true;
+    if (decodedSamples_ == 0 && !seekable_ && packets_ == 0 &&
+        std::strcmp(streams_->format->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0) {
+        // The index came after the samples, which a pipe cannot go back to.
+        throw HostError(name_, "cannot be read from a pipe: its index is at the end of the file (give the file "
+                               "itself, or move the index to the front with ffmpeg -movflags +faststart)");
+    }
     if (decodedSamples_ == 0) {
         throw HostError(name_, "contains no audio samples");
     }

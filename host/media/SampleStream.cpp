@@ -18,9 +18,15 @@ SampleStream::SampleStream(AudioSource& source, int64_t startSample, const std::
     : source_(source) {
     auto pastEnd = [&](int64_t end) {
         char text[128];
-        if (end >= 0) {
-            std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track (%.2f s)",
-                          double(startSample) / sampleRate, double(end) / sampleRate);
+        char start[32], stop[32];
+        std::snprintf(start, sizeof start, "%.2f", double(startSample) / sampleRate);
+        std::snprintf(stop, sizeof stop, "%.2f", double(end) / sampleRate);
+        if (end >= 0 && std::strcmp(start, stop) == 0) {
+            // Equal as shown: "after" would read as a contradiction.
+            std::snprintf(text, sizeof text, "the start, %s s, is the end of the track; nothing is left to render",
+                          start);
+        } else if (end >= 0) {
+            std::snprintf(text, sizeof text, "the start, %s s, lies after the end of the track (%s s)", start, stop);
         } else {
             std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track",
                           double(startSample) / sampleRate);

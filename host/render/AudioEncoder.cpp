@@ -52,31 +52,6 @@ int chooseRate(const AVCodec* codec, int rate) {
     return above != 0 ? above : highest;
 }
 
-// The source's layout where the codec takes it, else one of as many
-// channels, else stereo.
-void chooseLayout(const AVCodec* codec, const AVChannelLayout& source, AVChannelLayout* out) {
-    if (codec->ch_layouts == nullptr) {
-        av_channel_layout_copy(out, &source);
-        return;
-    }
-    const AVChannelLayout* sameCount = nullptr;
-    const AVChannelLayout* stereo = nullptr;
-    for (const AVChannelLayout* l = codec->ch_layouts; l->nb_channels != 0; ++l) {
-        if (av_channel_layout_compare(l, &source) == 0) {
-            av_channel_layout_copy(out, &source);
-            return;
-        }
-        if (sameCount == nullptr && l->nb_channels == source.nb_channels) {
-            sameCount = l;
-        }
-        if (stereo == nullptr && l->nb_channels == 2) {
-            stereo = l;
-        }
-    }
-    const AVChannelLayout* chosen = sameCount != nullptr ? sameCount : stereo != nullptr ? stereo : codec->ch_layouts;
-    av_channel_layout_copy(out, chosen);
-}
-
 bool isFloat(AVSampleFormat format) {
     const AVSampleFormat packed = av_get_packed_sample_fmt(format);
     return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
@@ -122,9 +97,18 @@ void sourceLayout(const OutputAudioSource& source, AVChannelLayout* layout) {
 const std::vector<OutputKind> soundContainers = {OutputKind::Mp4, OutputKind::Mov, OutputKind::Mkv,
                                                  OutputKind::Webm};
 
+// Pairs FFmpeg's muxers write although the container's registration
+// defines no way of holding the codec, so that players need not read
+// them: Vorbis in MP4 (FFmpeg tags it mp4a, as if it were AAC).
+bool undefinedPair(OutputKind kind, AVCodecID codec) { return kind == OutputKind::Mp4 && codec == AV_CODEC_ID_VORBIS; }
+
 // Whether FFmpeg's muxer for `kind` writes a header for the stream: the
-// exact rule, experimental pairings (FLAC in MP4) refused as they are.
+// exact rule, experimental pairings (FLAC in MP4) refused as they are,
+// and the pairs the container does not define.
 bool containerHolds(OutputKind kind, const AVCodecParameters& parameters) {
+    if (undefinedPair(kind, parameters.codec_id)) {
+        return false;
+    }
     AVFormatContext* context = nullptr;
     if (avformat_alloc_output_context2(&context, nullptr, muxerName(kind), nullptr) < 0 || context == nullptr) {
         return false;
@@ -166,9 +150,47 @@ void checkAudioCopy(OutputKind kind, const AVCodecParameters& parameters, const 
                                         ", or leave out --audio copy to encode it");
 }
 
+void AudioEncoder::FifoFree::operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+void AudioEncoder::ResamplerFree::operator()(SwrContext* resampler) const { swr_free(&resampler); }
+void AudioEncoder::SamplesFree::operator()(uint8_t** samples) const {
+    av_freep(&samples[0]);
+    av_freep(&samples);
+}
+
+std::string audioMixdown(OutputKind kind, const OutputAudioSource& source, const std::string& input) {
+    const int count = outputChannels(kind, source.channels);
+    if (count == source.channels) {
+        return {};
+    }
+    const AudioCodecInfo& codec = audioCodecInfo(kind);
+    AVChannelLayout in{};
+    AVChannelLayout out{};
+    sourceLayout(source, &in);
+    av_channel_layout_default(&out, count);
+    SwrContext* mixer = nullptr;
+    const bool mixes = swr_alloc_set_opts2(&mixer, &out, AV_SAMPLE_FMT_FLTP, source.sampleRate, &in,
+                                           AV_SAMPLE_FMT_FLTP, source.sampleRate, 0, nullptr) >= 0 &&
+                       swr_init(mixer) >= 0;
+    swr_free(&mixer);
+    char layout[64] = {};
+    av_channel_layout_describe(&out, layout, sizeof layout);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    const std::string takes = codec.refusedChannels == source.channels
+                                  ? std::string(codec.label) + " cannot take " + std::to_string(source.channels)
+                                  : std::string(codec.label) + " takes at most " + std::to_string(codec.maxChannels);
+    if (!mixes) {
+        throw HostError(input, "has " + std::to_string(source.channels) + " channels without speaker positions to mix "
+                               "them down by, and " + describe(kind) + "'s " + takes +
+                               "; mix it down first, or render a PNG sequence or Y4M (no sound)");
+    }
+    return std::to_string(source.channels) + " channels: " + describe(kind) + "'s " + takes +
+           "; the sound is mixed down to " + layout;
+}
+
 AudioEncoder::AudioEncoder(OutputKind kind, const OutputAudioSource& source, Muxer& muxer)
     : muxer_(muxer), mode_(source.mode) {
-    packet_ = av_packet_alloc();
+    packet_.reset(av_packet_alloc());
     if (packet_ == nullptr) {
         throw HostError(muxer.target(), "out of memory for the audio");
     }
@@ -189,15 +211,19 @@ AudioEncoder::AudioEncoder(OutputKind kind, const OutputAudioSource& source, Mux
     if (encoder == nullptr) {
         throw HostError(muxer.target(), std::string("the ") + name + " encoder is not available in this FFmpeg");
     }
-    codec_ = avcodec_alloc_context3(encoder);
-    sound_ = av_frame_alloc();
+    codec_.reset(avcodec_alloc_context3(encoder));
+    sound_.reset(av_frame_alloc());
     if (codec_ == nullptr || sound_ == nullptr) {
         throw HostError(muxer.target(), "out of memory for the audio");
     }
-    AVChannelLayout layout{};
-    sourceLayout(source, &layout);
-    chooseLayout(encoder, layout, &codec_->ch_layout);
-    av_channel_layout_uninit(&layout);
+    // The source's layout where the codec takes its channels, else the
+    // usual one of as many as it takes (audioMixdown said so).
+    const int count = outputChannels(kind, source.channels);
+    if (count == source.channels) {
+        sourceLayout(source, &codec_->ch_layout);
+    } else {
+        av_channel_layout_default(&codec_->ch_layout, count);
+    }
     codec_->sample_fmt = chooseFormat(encoder, AVSampleFormat(source.sampleFormat), source.bits);
     if (codec_->sample_fmt == AV_SAMPLE_FMT_S32) {
         // FLAC writes 24 bits at most here.
@@ -214,34 +240,24 @@ AudioEncoder::AudioEncoder(OutputKind kind, const OutputAudioSource& source, Mux
     if (muxer.globalHeader()) {
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    const int error = avcodec_open2(codec_, encoder, nullptr);
+    const int error = avcodec_open2(codec_.get(), encoder, nullptr);
     if (error < 0) {
         throwWriteError(muxer.target(), std::string("cannot open the ") + name + " encoder", error);
     }
     stream_ = muxer.addStream();
     stream_->time_base = codec_->time_base;
-    avcodec_parameters_from_context(stream_->codecpar, codec_);
+    avcodec_parameters_from_context(stream_->codecpar, codec_.get());
 
     const bool variable = (encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
     frameSize_ = (variable || codec_->frame_size <= 0) ? 1024 : codec_->frame_size;
     shortLastFrame_ = variable || (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
-    fifo_ = av_audio_fifo_alloc(codec_->sample_fmt, codec_->ch_layout.nb_channels, frameSize_ * 4);
+    fifo_.reset(av_audio_fifo_alloc(codec_->sample_fmt, codec_->ch_layout.nb_channels, frameSize_ * 4));
     if (fifo_ == nullptr) {
         throw HostError(muxer.target(), "out of memory for the audio");
     }
 }
 
-AudioEncoder::~AudioEncoder() {
-    if (resampled_ != nullptr) {
-        av_freep(&resampled_[0]);
-        av_freep(&resampled_);
-    }
-    av_audio_fifo_free(fifo_);
-    swr_free(&resampler_);
-    av_frame_free(&sound_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-}
+AudioEncoder::~AudioEncoder() = default;
 
 void AudioEncoder::configureResampler(const AVFrame& frame) {
     AVChannelLayout layout{};
@@ -259,15 +275,17 @@ void AudioEncoder::configureResampler(const AVFrame& frame) {
     if (resampler_ != nullptr) {
         drainResampler();  // what the old set-up holds comes first
     }
-    swr_free(&resampler_);
-    const int error = swr_alloc_set_opts2(&resampler_, &codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate,
+    resampler_.reset();
+    SwrContext* resampler = nullptr;
+    const int error = swr_alloc_set_opts2(&resampler, &codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate,
                                           &layout, AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
+    resampler_.reset(resampler);
     inRate_ = frame.sample_rate;
     inFormat_ = frame.format;
     inMask_ = mask;
     inChannels_ = layout.nb_channels;
     av_channel_layout_uninit(&layout);
-    if (error < 0 || swr_init(resampler_) < 0) {
+    if (error < 0 || swr_init(resampler_.get()) < 0) {
         throw HostError(muxer_.target(), "cannot convert the source's audio for the output");
     }
 }
@@ -276,21 +294,20 @@ void AudioEncoder::reserve(int room) {
     if (room <= resampledRoom_) {
         return;
     }
-    if (resampled_ != nullptr) {
-        av_freep(&resampled_[0]);
-        av_freep(&resampled_);
-    }
-    if (av_samples_alloc_array_and_samples(&resampled_, nullptr, codec_->ch_layout.nb_channels, room,
+    resampled_.reset();
+    uint8_t** samples = nullptr;
+    if (av_samples_alloc_array_and_samples(&samples, nullptr, codec_->ch_layout.nb_channels, room,
                                            codec_->sample_fmt, 0) < 0) {
         throw HostError(muxer_.target(), "out of memory for the audio");
     }
+    resampled_.reset(samples);
     resampledRoom_ = room;
 }
 
 void AudioEncoder::drainResampler() {
-    reserve(swr_get_out_samples(resampler_, 0) + 32);
-    const int made = swr_convert(resampler_, resampled_, resampledRoom_, nullptr, 0);
-    if (made > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(resampled_), made) < made) {
+    reserve(swr_get_out_samples(resampler_.get(), 0) + 32);
+    const int made = swr_convert(resampler_.get(), resampled_.get(), resampledRoom_, nullptr, 0);
+    if (made > 0 && av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(resampled_.get()), made) < made) {
         throw HostError(muxer_.target(), "out of memory for the audio");
     }
 }
@@ -302,7 +319,7 @@ void AudioEncoder::convert(const SourceFrame& source) {
         return;
     }
     configureResampler(frame);
-    reserve(swr_get_out_samples(resampler_, count) + 32);
+    reserve(swr_get_out_samples(resampler_.get(), count) + 32);
     // The input from the first sample inside the range on.
     const AVSampleFormat format = AVSampleFormat(frame.format);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
@@ -313,17 +330,17 @@ void AudioEncoder::convert(const SourceFrame& source) {
     for (int p = 0; p < planes; ++p) {
         input[size_t(p)] = frame.extended_data[p] + offset;
     }
-    const int made = swr_convert(resampler_, resampled_, resampledRoom_, input.data(), count);
+    const int made = swr_convert(resampler_.get(), resampled_.get(), resampledRoom_, input.data(), count);
     if (made < 0) {
         throw HostError(muxer_.target(), "cannot convert the source's audio for the output");
     }
-    if (made > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(resampled_), made) < made) {
+    if (made > 0 && av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(resampled_.get()), made) < made) {
         throw HostError(muxer_.target(), "out of memory for the audio");
     }
 }
 
 void AudioEncoder::send(AVFrame* frame) {
-    encodeAndWrite(muxer_, codec_, stream_, packet_, frame, "encoding the audio failed");
+    encodeAndWrite(muxer_, codec_.get(), stream_, packet_.get(), frame, "encoding the audio failed");
 }
 
 // Sends codec frames while the FIFO holds a whole one before `limit`
@@ -332,7 +349,7 @@ void AudioEncoder::encodeUpTo(int64_t limit, bool atEnd) {
     const int channelCount = codec_->ch_layout.nb_channels;
     while (pts_ < limit) {
         const int64_t room = limit - pts_;
-        const int available = av_audio_fifo_size(fifo_);
+        const int available = av_audio_fifo_size(fifo_.get());
         int count = 0;
         if (atEnd) {
             count = int(std::min<int64_t>(room, frameSize_));
@@ -341,19 +358,19 @@ void AudioEncoder::encodeUpTo(int64_t limit, bool atEnd) {
         } else {
             return;
         }
-        av_frame_unref(sound_);
+        av_frame_unref(sound_.get());
         sound_->nb_samples = (count < frameSize_ && !shortLastFrame_) ? frameSize_ : count;
         sound_->format = codec_->sample_fmt;
         sound_->sample_rate = codec_->sample_rate;
         av_channel_layout_copy(&sound_->ch_layout, &codec_->ch_layout);
-        if (av_frame_get_buffer(sound_, 0) < 0) {
+        if (av_frame_get_buffer(sound_.get(), 0) < 0) {
             throw HostError(muxer_.target(), "out of memory for the audio");
         }
         av_samples_set_silence(sound_->extended_data, 0, sound_->nb_samples, channelCount, codec_->sample_fmt);
-        av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_->extended_data), std::min(count, available));
+        av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(sound_->extended_data), std::min(count, available));
         sound_->pts = pts_;
         pts_ += sound_->nb_samples;
-        send(sound_);
+        send(sound_.get());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "host/render/Muxer.h"
@@ -44,20 +45,31 @@ private:
     void send(AVFrame* frame);
     void writeCopies(int64_t end, bool atEnd);
 
+    struct FifoFree {
+        void operator()(AVAudioFifo* fifo) const;
+    };
+    struct ResamplerFree {
+        void operator()(SwrContext* resampler) const;
+    };
+    struct SamplesFree {
+        void operator()(uint8_t** samples) const;
+    };
+
     Muxer& muxer_;
     AudioMode mode_;
     AVStream* stream_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    // Freed by their owners however the constructor ends.
+    PacketPtr packet_;
     // Encoding.
-    AVCodecContext* codec_ = nullptr;
-    SwrContext* resampler_ = nullptr;
+    CodecContextPtr codec_;
+    std::unique_ptr<SwrContext, ResamplerFree> resampler_;
     int inRate_ = 0;
     int inFormat_ = -1;
     uint64_t inMask_ = 0;
     int inChannels_ = 0;
-    AVAudioFifo* fifo_ = nullptr;
-    AVFrame* sound_ = nullptr;
-    uint8_t** resampled_ = nullptr;
+    std::unique_ptr<AVAudioFifo, FifoFree> fifo_;
+    FramePtr sound_;
+    std::unique_ptr<uint8_t*, SamplesFree> resampled_;
     int resampledRoom_ = 0;
     int frameSize_ = 1024;
     bool shortLastFrame_ = false;
@@ -68,6 +80,12 @@ private:
     int timeBaseNum_ = 1;
     int timeBaseDen_ = 44100;
 };
+
+// What becomes of the source's channels in the container's codec: "" when
+// it takes them all, else the warning to give ("9 channels: FLAC takes at
+// most 8; the sound is mixed down to 7.1"). Throws HostError naming
+// `input` when they cannot be mixed down (channels without positions).
+std::string audioMixdown(OutputKind kind, const OutputAudioSource& source, const std::string& input);
 
 // Refuses --audio copy when the container cannot hold the source's codec,
 // naming the outputs that can. Throws HostError.

@@ -7,33 +7,34 @@
 // progress bar ("\r 42% [###...") ten times a second as on a terminal
 // (with a plain pipe, where none can be had, it prints a line every few
 // seconds instead). Its end comes as "glimmerdot: wrote ..." and a
-// failure as its one error line, which is passed on as it stands. Each
-// child is in a process group of its own, so that Ctrl-C from the
-// terminal reaches only us, and we pass it on to each child once (a
-// second signal makes a render stop at once).
+// failure as its one error line, which is passed on as it stands; its
+// warnings (a damaged input) are passed on as they come. Each child is in
+// a process group of its own, so that Ctrl-C from the terminal reaches
+// only us, and we pass it on to each child once (a second signal makes a
+// render stop at once). A child is tied to us: it gets SIGTERM when we
+// end, however we end (the kernel's parent-death signal), and it stops
+// and continues when we do (Ctrl-Z, fg).
 #include "host/render/Batch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include "host/media/Decoder.h"
 #include "host/media/Interrupt.h"
@@ -68,37 +69,118 @@ struct BatchItem {
     pid_t pid = -1;
     int errorPipe = -1;
     std::string partialLine;
+    std::vector<std::string> warnings;  // not shown yet
+    bool warned = false;                // rendered with a warning
     int64_t framesDone = 0;
     int64_t framesTotal = 0;
 };
 
 std::string stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
-
-// The album and track tags, which the decoder does not read; empty when
-// the file has none (or cannot be opened: the decoder reports that).
-void readAlbumAndTrack(const std::string& path, BatchTags& tags) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) {
-        return;
-    }
-    auto tag = [&](const char* key) -> std::string {
-        const AVDictionaryEntry* entry = av_dict_get(format->metadata, key, nullptr, 0);
-        for (unsigned i = 0; entry == nullptr && i < format->nb_streams; ++i) {
-            entry = av_dict_get(format->streams[i]->metadata, key, nullptr, 0);
-        }
-        return entry != nullptr ? entry->value : "";
-    };
-    tags.album = tag("album");
-    tags.track = tag("track");
-    avformat_close_input(&format);
+std::string extensionOf(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return extension.empty() ? extension : extension.substr(1);
 }
+
+// The renders under way, for the signal handlers that stop and continue
+// them with us; 0 marks a free slot.
+std::array<std::atomic<pid_t>, 256> runningChildren{};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the children are read from a signal handler");
+
+void remember(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningChildren) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid)) {
+            return;
+        }
+    }
+}
+
+void forget(pid_t pid) {
+    for (std::atomic<pid_t>& slot : runningChildren) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0)) {
+            return;
+        }
+    }
+}
+
+void signalChildren(int signal) {
+    for (const std::atomic<pid_t>& slot : runningChildren) {
+        if (const pid_t pid = slot.load(); pid > 0) {
+            ::kill(pid, signal);
+        }
+    }
+}
+
+void onContinue(int) {
+    const int saved = errno;
+    signalChildren(SIGCONT);
+    errno = saved;
+}
+
+// Ctrl-Z: the renders stop first, then we stop as the default action
+// would; on SIGCONT they continue (onContinue) and this handler is set
+// again. In an orphaned process group, where no shell could continue us,
+// the system discards the stop: the renders go on again at once.
+void onStop(int) {
+    const int saved = errno;
+    signalChildren(SIGSTOP);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTSTP, &action, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);    // as it was in the handler
+    signalChildren(SIGCONT);
+    action.sa_handler = onStop;
+    action.sa_flags = SA_RESTART;  // as installStopHandlers set it
+    ::sigaction(SIGTSTP, &action, nullptr);
+    errno = saved;
+}
+
+void installStopHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onContinue;
+    ::sigaction(SIGCONT, &action, nullptr);
+    struct sigaction previous {};
+    ::sigaction(SIGTSTP, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        action.sa_handler = onStop;
+        ::sigaction(SIGTSTP, &action, nullptr);
+    }
+}
+
+// While one lives, the stop and continue handlers wait: a child reaped
+// and forgotten is never signalled under a number the system may give
+// to another process.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTSTP);
+        sigaddset(&set, SIGCONT);
+        ::sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~StopSignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // Every input's output, or its failure when it cannot be read; throws
 // HostError when two inputs would be given the same output.
 std::vector<BatchItem> plan(const BatchOptions& batch, const std::string& output) {
     const bool needsTags = output.find('{') != std::string::npos;
-    const bool needsMoreTags =
-        output.find("{album}") != std::string::npos || output.find("{track}") != std::string::npos;
+    const size_t nameLimit = folderNameLimit(std::filesystem::path(output).parent_path().string());
     std::vector<BatchItem> items;
     std::map<std::string, size_t> byOutput;
     for (const std::string& input : batch.inputs) {
@@ -106,26 +188,31 @@ std::vector<BatchItem> plan(const BatchOptions& batch, const std::string& output
         item.input = input;
         BatchTags tags;
         tags.name = stem(input);
+        tags.extension = extensionOf(input);
         if (needsTags) {
+            // The decoder's own open: a name is a file, whatever it looks like.
             try {
                 const FileDecoder decoder(input);
                 tags.artist = decoder.tags().artist;
                 tags.title = decoder.tags().title;
+                tags.album = decoder.tags().album;
+                tags.track = decoder.tags().track;
             } catch (const HostError& e) {
                 item.state = ItemState::Failed;
                 item.message = "glimmerdot: " + e.subject + ": " + e.what();
             }
-            if (needsMoreTags && item.state != ItemState::Failed) {
-                readAlbumAndTrack(input, tags);
-            }
         }
         if (item.state != ItemState::Failed) {
-            item.output = batchOutputPath(output, tags);
+            item.output = batchOutputPath(output, tags, nameLimit);
             const std::string key = std::filesystem::path(item.output).lexically_normal().string();
             if (const auto seen = byOutput.find(key); seen != byOutput.end()) {
                 std::string hint;
                 if (output.find('{') == std::string::npos && output.back() != '/') {
                     hint = "; give a folder (-o DIR/) or a pattern such as -o '{name}.mp4'";
+                } else if (stem(items[seen->second].input) == stem(input) &&
+                           extensionOf(items[seen->second].input) != extensionOf(input) &&
+                           output.find("{ext}") == std::string::npos) {
+                    hint = "; their extensions tell them apart: -o 'DIR/{name}.{ext}.mp4'";
                 } else if (items[seen->second].input != input) {
                     hint = "; name them with more fields, such as -o 'DIR/{track} {artist} - {title}.mp4'";
                 }
@@ -166,8 +253,11 @@ std::vector<std::string> passedOn(const CLI::App& render) {
 
 // Starts the render of one item; on failure the item has failed.
 void start(BatchItem& item, const std::vector<std::string>& common) {
-    std::vector<std::string> arguments{"glimmerdot", "render", item.input, "--output=" + item.output};
+    // "--" before the input: a name starting with "-" is a file too.
+    std::vector<std::string> arguments{"glimmerdot", "render", "--output=" + item.output};
     arguments.insert(arguments.end(), common.begin(), common.end());
+    arguments.push_back("--");
+    arguments.push_back(item.input);
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -189,24 +279,50 @@ void start(BatchItem& item, const std::vector<std::string>& common) {
             return;
         }
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int error = posix_spawn(&item.pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t parent = ::getpid();
+    const StopSignalsHeld held;  // the child starts with them held too, and execve keeps the mask
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to execve.
+        ::setpgid(0, 0);
+        // SIGTERM when we end: the render removes its temporary file.
+        // Should we have ended before that took hold, the child has been
+        // given to another parent already and ends at once.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
+        ::dup2(fds[1], STDERR_FILENO);
+        if (devNull >= 0) {
+            ::dup2(devNull, STDOUT_FILENO);
+        }
+        // Our stop handlers are not the child's (execve would reset them
+        // too, but a signal may come before it).
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        sigemptyset(&usual.sa_mask);
+        ::sigaction(SIGTSTP, &usual, nullptr);
+        ::sigaction(SIGCONT, &usual, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve("/proc/self/exe", argv.data(), environ);
+        ::_exit(127);
+    }
+    const int error = pid < 0 ? errno : 0;
+    if (devNull >= 0) {
+        ::close(devNull);
+    }
     ::close(fds[1]);
-    if (error != 0) {
+    if (pid < 0) {
         ::close(fds[0]);
         item.state = ItemState::Failed;
         item.message = "glimmerdot: " + item.input + ": cannot start its render: " + std::strerror(error);
         return;
     }
+    ::setpgid(pid, pid);  // as the child does, whichever runs first
+    item.pid = pid;
+    remember(pid);
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     item.errorPipe = fds[0];
     item.state = ItemState::Running;
@@ -229,6 +345,9 @@ void takeLine(BatchItem& item, const std::string& line) {
         // A log line: "glimmerdot: 120 of 900 frames", "of ~900" while estimated.
         item.framesDone = done;
         item.framesTotal = total;
+    } else if (line.rfind("glimmerdot: warning: ", 0) == 0) {
+        item.warnings.push_back(line);
+        item.warned = true;
     } else if (line.rfind("glimmerdot: ", 0) == 0) {
         // Its summary ("wrote ...") or its error: the last one is what the
         // item's end shows.
@@ -427,6 +546,7 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
     }
 
     installInterruptHandlers();
+    installStopHandlers();
     const std::atomic<bool>& interrupted = interruptRequested();
     BatchProgress progress(options.quiet, toRender);
     for (const BatchItem& item : items) {
@@ -484,20 +604,35 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
             }
             readPipe(item);
             int status = 0;
-            if (::waitpid(item.pid, &status, WNOHANG) == item.pid) {
-                finish(item, status, stopping);
-                if (item.state == ItemState::Failed || (item.state == ItemState::Done && !options.quiet)) {
-                    progress.line(item.message);
+            bool ended = false;
+            {
+                const StopSignalsHeld held;
+                ended = ::waitpid(item.pid, &status, WNOHANG) == item.pid;
+                if (ended) {
+                    forget(item.pid);
                 }
+            }
+            if (ended) {
+                finish(item, status, stopping);
+            }
+            // A damaged input's warning is heard even with --quiet, as for
+            // one file.
+            for (const std::string& warning : item.warnings) {
+                progress.line(warning);
+            }
+            item.warnings.clear();
+            if (ended && (item.state == ItemState::Failed || (item.state == ItemState::Done && !options.quiet))) {
+                progress.line(item.message);
             }
         }
         progress.update(items);
     }
     progress.clearStatus();
 
-    size_t done = 0, skipped = 0, failed = 0;
+    size_t done = 0, skipped = 0, failed = 0, warned = 0;
     for (const BatchItem& item : items) {
         done += item.state == ItemState::Done ? 1 : 0;
+        warned += item.state == ItemState::Done && item.warned ? 1 : 0;
         skipped += item.state == ItemState::Skipped ? 1 : 0;
         failed += item.state == ItemState::Failed ? 1 : 0;
     }
@@ -510,8 +645,10 @@ int runBatch(const CLI::App& render, const BatchOptions& batch, const RenderOpti
         std::fprintf(stderr, "glimmerdot: interrupted: %zu done, the renders under way removed\n", done);
         return 128 + interruptSignal();
     }
-    if (!options.quiet || failed > 0) {
-        std::fprintf(stderr, "glimmerdot: %zu done, %zu skipped, %zu failed\n", done, skipped, failed);
+    if (!options.quiet || failed > 0 || warned > 0) {
+        const std::string withWarnings = warned > 0 ? " (" + std::to_string(warned) + " with warnings)" : "";
+        std::fprintf(stderr, "glimmerdot: %zu done%s, %zu skipped, %zu failed\n", done, withWarnings.c_str(), skipped,
+                     failed);
     }
     return failed > 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "host/media/AudioSource.h"
 #include "host/render/OutputTarget.h"
@@ -14,7 +15,7 @@ namespace glimmerdot::host {
 namespace {
 
 constexpr size_t longestPart = 200;  // bytes; names may have 255
-constexpr const char* fieldList = "{artist}, {title}, {album}, {track}, {name}";
+constexpr const char* fieldList = "{artist}, {title}, {album}, {track}, {name}, {ext}";
 
 bool isFolder(const std::string& output) {
     struct stat info {};
@@ -23,13 +24,15 @@ bool isFolder(const std::string& output) {
 
 // The value of one field, with its fallback.
 std::string fieldValue(const std::string& field, const BatchTags& tags) {
+    // A tag of nothing but blanks is no tag.
     auto orElse = [](const std::string& value, const std::string& fallback) {
-        return value.empty() ? fallback : value;
+        return value.find_first_not_of(" \t") == std::string::npos ? fallback : value;
     };
     if (field == "artist") return orElse(tags.artist, "Unknown Artist");
     if (field == "title") return orElse(tags.title, tags.name);
     if (field == "album") return orElse(tags.album, "Unknown Album");
     if (field == "name") return tags.name;
+    if (field == "ext") return tags.extension;
     if (field == "track") {
         // "3/12" is track 3; two digits sort in order.
         std::string number = tags.track.substr(0, tags.track.find('/'));
@@ -56,6 +59,52 @@ std::string fillPattern(const std::string& pattern, Fill fill) {
     return result;
 }
 
+// One part of the path (no slash in it) with its fields filled, each made
+// safe; while it is longer than `limit` bytes, the longest field loses its
+// last character.
+std::string fittedName(const std::string& component, const BatchTags& tags, size_t limit) {
+    struct Piece {
+        std::string text;
+        bool field;
+    };
+    std::vector<Piece> pieces;
+    size_t total = 0;
+    for (size_t i = 0; i < component.size();) {
+        const size_t close = component[i] == '{' ? component.find('}', i) : std::string::npos;
+        if (close == std::string::npos) {
+            const size_t next = std::min(component.find('{', i + 1), component.size());
+            pieces.push_back({component.substr(i, next - i), false});
+            i = next;
+        } else {
+            pieces.push_back({safeFileNamePart(fieldValue(component.substr(i + 1, close - i - 1), tags)), true});
+            i = close + 1;
+        }
+        total += pieces.back().text.size();
+    }
+    while (total > limit) {
+        Piece* longest = nullptr;
+        for (Piece& piece : pieces) {
+            if (piece.field && piece.text.size() > 1 && (longest == nullptr || piece.text.size() > longest->text.size())) {
+                longest = &piece;
+            }
+        }
+        if (longest == nullptr) {
+            break;  // the pattern's own text is too long: the render says so
+        }
+        size_t cut = longest->text.size() - 1;
+        while (cut > 1 && (static_cast<unsigned char>(longest->text[cut]) & 0xc0) == 0x80) {
+            --cut;
+        }
+        total -= longest->text.size() - cut;
+        longest->text.resize(cut);
+    }
+    std::string name;
+    for (const Piece& piece : pieces) {
+        name += piece.text;
+    }
+    return name;
+}
+
 }  // namespace
 
 bool isBatchOutput(const std::string& output) {
@@ -74,16 +123,26 @@ void checkBatchOutput(const std::string& output) {
     const std::string path = fillPattern(output, [&](const std::string& field) { return fieldValue(field, sample); });
     const OutputKind kind = outputKindFor(path);
     if (kind == OutputKind::PngSequence || kind == OutputKind::Y4mStream) {
-        throw HostError(output, "a batch writes video files: end the pattern in .mp4, .mov, .mkv or .webm");
+        throw HostError(output, "a batch writes video files: end the pattern in .mp4, .mov, .mkv, .webm or .y4m");
     }
 }
 
-std::string batchOutputPath(const std::string& output, const BatchTags& tags) {
+std::string batchOutputPath(const std::string& output, const BatchTags& tags, size_t nameLimit) {
     if (isFolder(output)) {
         const std::string folder = output.back() == '/' ? output : output + "/";
-        return folder + safeFileNamePart(tags.name) + ".mp4";
+        return folder + fittedName("{name}.mp4", tags, nameLimit);
     }
-    return fillPattern(output, [&](const std::string& field) { return safeFileNamePart(fieldValue(field, tags)); });
+    std::string path;
+    size_t begin = 0;
+    while (begin <= output.size()) {
+        const size_t slash = std::min(output.find('/', begin), output.size());
+        path += fittedName(output.substr(begin, slash - begin), tags, nameLimit);
+        if (slash < output.size()) {
+            path += '/';
+        }
+        begin = slash + 1;
+    }
+    return path;
 }
 
 std::string safeFileNamePart(const std::string& value) {

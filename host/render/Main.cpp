@@ -10,11 +10,13 @@
 // with exit status 1; an interrupted render ends with 128 + the signal.
 #include <CLI/CLI.hpp>
 
-#include "GlimmerdotVersion.h"
-
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "GlimmerdotVersion.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -64,6 +66,18 @@ std::string presetChoices() {
     return glimmerdot::host::choiceType(names);
 }
 
+// --fps: a whole number (its range is checked with the other options).
+bool parseFrameRate(const std::string& text, int32_t& fps) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) {
+        return false;
+    }
+    fps = value;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +90,7 @@ int main(int argc, char** argv) {
 
     RenderOptions options;
     std::string size = "1280x720";
+    std::string fps = "30";  // a text, so that a rate off the frame grid gets a message of ours
     std::string machine = "slow", trackInfo = "on", language = "english", movement = "moving";
     std::string visualFx = "on", zoom = "forward", info = "query";
 
@@ -85,10 +100,11 @@ int main(int argc, char** argv) {
                                          "glimmerdot render INPUT... -o DIR/ [--jobs N] [OPTIONS]",
                                          "glimmerdot render INPUT... -o 'DIR/{artist} - {title}.mp4' [OPTIONS]"});
     render->footer(
-        "Names from the tags: {artist}, {title}, {album}, {track}, {name} (the file's name). An existing\n"
+        "Names from the tags: {artist}, {title}, {album}, {track} (two digits, 00 when missing),\n"
+        "{name} (the file's name without its extension) and {ext} (its extension). An existing\n"
         "output is skipped unless -y.\n"
-        "Output types, chosen by the name: .mp4, .mov, .mkv, .webm, a pattern such as\n"
-        "frames/%05d.png (PNG pictures, no audio), or - for a Y4M stream on standard output.\n" +
+        "Output types, chosen by the name: .mp4, .mov, .mkv, .webm, .y4m (Y4M, no audio), a pattern\n"
+        "such as frames/%05d.png (PNG pictures, no audio), or - for a Y4M stream on standard output.\n" +
         glimmerdot::host::codecHelp() +
         "The sound keeps the source's rate and channels where the codec takes them (Opus: 48 kHz).\n" +
         glimmerdot::host::presetHelp() +
@@ -102,7 +118,7 @@ int main(int argc, char** argv) {
     render->add_option("-o,--output", options.output, "Output file, PNG pattern, or - for Y4M on standard output")
         ->required();
     render->add_option("--size", size, "Video size WxH")->capture_default_str();
-    render->add_option("--fps", options.fps, "Frames per second")->capture_default_str();
+    render->add_option("--fps", fps, "Frames per second, a whole number from 1 to 240")->capture_default_str();
     render->add_option("--start", options.start, "Start this many seconds into the track")->capture_default_str();
     // Given or not, rather than a default value that a user could type.
     render->add_option_function<double>(
@@ -194,6 +210,11 @@ int main(int argc, char** argv) {
     }
     if (!parseSize(size, options.width, options.height)) {
         fail("--size " + size, "must be WIDTHxHEIGHT, such as 1280x720");
+        return 1;
+    }
+    if (!parseFrameRate(fps, options.fps)) {
+        fail("--fps " + fps, "must be a whole number of frames a second, from 1 to 240 (such as 24, 25, 30 or 60): "
+                             "each frame starts on a sample of the 44.1 kHz sound, counted in whole frames a second");
         return 1;
     }
     options.panel.fastMachine = machine == "fast";

@@ -35,7 +35,8 @@ const char* muxerName(OutputKind kind) {
     case OutputKind::Mkv: return "matroska";
     case OutputKind::Webm: return "webm";
     case OutputKind::PngSequence: return "image2";
-    case OutputKind::Y4mStream: return "yuv4mpegpipe";
+    case OutputKind::Y4mStream:
+    case OutputKind::Y4mFile: return "yuv4mpegpipe";
     }
     return "";
 }
@@ -82,7 +83,7 @@ void Muxer::start(const TrackTags& tags) {
             throwWriteError(target_, "cannot be written", error);
         }
     }
-    if (kind_ != OutputKind::PngSequence && kind_ != OutputKind::Y4mStream) {
+    if (kind_ != OutputKind::PngSequence && !isY4m(kind_)) {
         const std::pair<const char*, const std::string*> fields[] = {
             {"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album},
             {"date", &tags.date},   {"track", &tags.track},

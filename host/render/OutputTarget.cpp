@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "host/media/AudioSource.h"
 #include "host/media/Interrupt.h"
@@ -104,11 +106,9 @@ int renameNoReplace(const char* from, const char* to) {
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // Why a move failed: the errno, EEXIST when the target appeared
-// meanwhile; noSafeMove when the filesystem offers neither way of moving
-// without replacing.
+// meanwhile.
 struct MoveFailure {
     int error = 0;
-    bool noSafeMove = false;
 };
 
 // Moves without replacing unless `replace`. Where the filesystem refuses
@@ -127,7 +127,20 @@ MoveFailure moveInto(const PlacementCalls& calls, const std::string& from, const
     }
     if (calls.link(from.c_str(), to.c_str()) != 0) {
         const int error = errno;
-        return {error, error != EEXIST};
+        if (error != EPERM && !unsupported(error)) {
+            return {error};
+        }
+        // Neither way (exFAT and FAT through FUSE have no hard links): the
+        // name is checked once more and the file renamed onto it. Between
+        // the two, a file of the same name made by another program would
+        // be replaced; the folder is the user's own.
+        if (exists(to)) {
+            return {EEXIST};
+        }
+        if (calls.rename(from.c_str(), to.c_str()) != 0) {
+            return {errno};
+        }
+        return {};
     }
     ::unlink(from.c_str());
     return {};
@@ -160,16 +173,45 @@ std::string failureText(const MoveFailure& failure) {
     if (failure.error == EEXIST) {
         return "appeared during the render; not replaced (use -y)";
     }
-    return std::string("cannot be put in place: ") + std::strerror(failure.error) +
-           (failure.noSafeMove ? " (this filesystem can neither rename without replacing nor make hard links; "
-                                 "with -y the render is renamed into place unchecked)"
-                               : "");
+    return std::string("cannot be put in place: ") + std::strerror(failure.error);
 }
 
 // The longest name a directory takes.
 size_t nameLimit(const std::string& directory) {
     const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     return limit > 0 ? size_t(limit) : 255;
+}
+
+// The conversion of a PNG pattern split off: the text before and after it
+// (with %% as %).
+void splitPattern(const std::string& pattern, std::string& before, std::string& after) {
+    before.clear();
+    after.clear();
+    std::string* into = &before;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            *into += pattern[i];
+        } else if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            *into += '%';
+            ++i;
+        } else {
+            while (i < pattern.size() && pattern[i] != 'd') {
+                ++i;
+            }
+            into = &after;
+        }
+    }
+}
+
+std::string shownName(const std::string& name) {
+    if (name.size() <= 40) {
+        return name;
+    }
+    size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return name.substr(0, cut) + "...";
 }
 
 // The hidden temporary name for a file called `base`: "." + base +
@@ -188,6 +230,47 @@ std::string temporaryName(const std::string& base, size_t limit) {
 }
 
 }  // namespace
+
+size_t folderNameLimit(const std::string& directory) {
+    std::string folder = directory.empty() ? "." : directory;
+    while (!isDirectory(folder)) {
+        const std::string above = directoryOf(folder);
+        if (above == folder) {
+            break;
+        }
+        folder = above;
+    }
+    return nameLimit(folder);
+}
+
+void checkNameLengths(const std::string& target, OutputKind kind, int64_t lastFrame) {
+    if (kind == OutputKind::Y4mStream || target.empty()) {
+        return;
+    }
+    std::string folder = target.front() == '/' ? "/" : ".";
+    size_t begin = 0;
+    while (begin < target.size()) {
+        const size_t slash = std::min(target.find('/', begin), target.size());
+        std::string name = target.substr(begin, slash - begin);
+        const bool last = slash == target.size();
+        if (last && kind == OutputKind::PngSequence) {
+            name = patternFileName(name, std::max<int64_t>(lastFrame, 1));
+        }
+        if (!name.empty() && name != "." && name != "..") {
+            const size_t limit = folderNameLimit(folder);
+            if (name.size() > limit) {
+                throw HostError(target, std::string(last ? "the file name" : "the folder name") + " '" +
+                                            shownName(name) + "' is " + std::to_string(name.size()) +
+                                            " bytes long; names in " + folder + " take at most " +
+                                            std::to_string(limit));
+            }
+        }
+        if (!name.empty()) {
+            folder = target.substr(0, slash);
+        }
+        begin = slash + 1;
+    }
+}
 
 const PlacementCalls& systemPlacementCalls() {
     static const PlacementCalls calls{renameNoReplace, ::rename, ::link, ::fsync, ::syncfs};
@@ -223,6 +306,7 @@ OutputKind outputKindFor(const std::string& target) {
     if (ext == ".mov") return OutputKind::Mov;
     if (ext == ".mkv") return OutputKind::Mkv;
     if (ext == ".webm") return OutputKind::Webm;
+    if (ext == ".y4m") return OutputKind::Y4mFile;
     if (ext == ".png") {
         std::string bad;
         const int conversions = patternConversions(baseNameOf(target), bad);
@@ -236,7 +320,8 @@ OutputKind outputKindFor(const std::string& target) {
         return OutputKind::PngSequence;
     }
     throw HostError(target, "unknown output type" + (ext.empty() ? std::string() : " '" + ext + "'") +
-                                " (use .mp4, .mov, .mkv, .webm, a pattern such as frames/%05d.png, or - for Y4M)");
+                                " (use .mp4, .mov, .mkv, .webm, .y4m, a pattern such as frames/%05d.png, or - for Y4M on standard "
+                                "output)");
 }
 
 const char* describe(OutputKind kind) {
@@ -247,13 +332,16 @@ const char* describe(OutputKind kind) {
     case OutputKind::Webm: return "WebM";
     case OutputKind::PngSequence: return "PNG sequence";
     case OutputKind::Y4mStream: return "Y4M stream";
+    case OutputKind::Y4mFile: return "Y4M file";
     }
     return "";
 }
 
 bool isYuv420(OutputKind kind) { return kind != OutputKind::PngSequence; }
 
-bool hasAudio(OutputKind kind) { return kind != OutputKind::PngSequence && kind != OutputKind::Y4mStream; }
+bool hasAudio(OutputKind kind) { return kind != OutputKind::PngSequence && !isY4m(kind); }
+
+bool isY4m(OutputKind kind) { return kind == OutputKind::Y4mStream || kind == OutputKind::Y4mFile; }
 
 std::string patternFileName(const std::string& pattern, int64_t number) {
     // The pattern was checked by outputKindFor: one %d or %0Nd, and %%.
@@ -289,53 +377,97 @@ OutputFiles::OutputFiles(const std::string& target, OutputKind kind, bool overwr
         muxerPath_ = "pipe:1";
         return;
     }
+    checkNameLengths(target, kind, expectedFrames);
     const std::string directory = directoryOf(target);
-    if (!isDirectory(directory)) {
-        struct stat info {};
-        if (::stat(directory.c_str(), &info) == 0) {
-            throw HostError(target, directory + " is not a directory");
-        }
-        throw HostError(target, "the directory " + directory + " does not exist");
-    }
-    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
-        throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
-    }
-
-    if (kind == OutputKind::PngSequence) {
-        for (int64_t i = 1; i <= std::max<int64_t>(expectedFrames, 1); ++i) {
-            const std::string name = patternFileName(target, i);
-            if (exists(name) && (!overwrite || isDirectory(name))) {
-                throw HostError(name, isDirectory(name) ? "is a directory" : "already exists (use -y to overwrite)");
-            }
-        }
-        std::string pattern = directory + "/.glimmerdot-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
+    makeFolders(directory);
+    try {
+        if (::access(directory.c_str(), W_OK | X_OK) != 0) {
             throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
         }
-        temporary_ = pattern;
-        setInterruptLeftover(temporary_, true);
-        muxerPath_ = "file:" + temporary_ + "/" + baseNameOf(target);
-        return;
-    }
 
-    if (exists(target)) {
-        if (isDirectory(target)) {
-            throw HostError(target, "is a directory");
+        if (kind == OutputKind::PngSequence) {
+            for (int64_t i = 1; i <= std::max<int64_t>(expectedFrames, 1); ++i) {
+                const std::string name = patternFileName(target, i);
+                if (exists(name) && (!overwrite || isDirectory(name))) {
+                    throw HostError(name,
+                                    isDirectory(name) ? "is a directory" : "already exists (use -y to overwrite)");
+                }
+            }
+            std::string pattern = directory + "/.glimmerdot-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
+            }
+            temporary_ = pattern;
+            setInterruptLeftover(temporary_, true);
+            muxerPath_ = "file:" + temporary_ + "/" + baseNameOf(target);
+            return;
         }
-        if (!overwrite) {
-            throw HostError(target, "already exists (use -y to overwrite)");
+
+        if (exists(target)) {
+            if (isDirectory(target)) {
+                throw HostError(target, "is a directory");
+            }
+            if (!overwrite) {
+                throw HostError(target, "already exists (use -y to overwrite)");
+            }
         }
+        std::string pattern = directory + "/" + temporaryName(baseNameOf(target), nameLimit(directory));
+        temporaryPrefix_ = baseNameOf(pattern.substr(0, pattern.size() - 6));
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        temporaryMadeAt_ = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0) {
+            throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
+        }
+        // Held locked while the render runs: a later render of the same
+        // output, cleaning up the temporaries earlier ones kept, leaves
+        // this one alone.
+        ::flock(descriptor, LOCK_EX | LOCK_NB);
+        giveUsualMode(descriptor);
+        lock_ = descriptor;
+        temporary_ = pattern;
+        setInterruptLeftover(temporary_, false);
+        muxerPath_ = "file:" + temporary_;
+    } catch (...) {
+        removeMadeFolders();
+        throw;
     }
-    std::string pattern = directory + "/" + temporaryName(baseNameOf(target), nameLimit(directory));
-    const int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) {
-        throw HostError(target, "cannot write to the directory " + directory + ": " + std::strerror(errno));
+}
+
+// Makes the folders of `directory` that do not exist, as a batch does for
+// its outputs; they go again unless the render is put in place.
+void OutputFiles::makeFolders(const std::string& directory) {
+    std::vector<std::string> missing;
+    std::string folder = directory;
+    while (!exists(folder)) {
+        missing.insert(missing.begin(), folder);
+        const std::string above = directoryOf(folder);
+        if (above == folder) {
+            break;
+        }
+        folder = above;
     }
-    giveUsualMode(descriptor);
-    ::close(descriptor);
-    temporary_ = pattern;
-    setInterruptLeftover(temporary_, false);
-    muxerPath_ = "file:" + temporary_;
+    if (!isDirectory(folder)) {
+        throw HostError(target_, folder + " is not a directory");
+    }
+    for (const std::string& make : missing) {
+        if (::mkdir(make.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            removeMadeFolders();
+            throw HostError(target_, "cannot make the folder " + make + ": " + std::strerror(error));
+        }
+        madeFolders_.push_back(make);
+    }
+}
+
+// The folders made for the output, innermost first, where nothing else
+// was put in them meanwhile.
+void OutputFiles::removeMadeFolders() {
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) {
+        ::rmdir(folder->c_str());
+    }
+    madeFolders_.clear();
 }
 
 OutputFiles::~OutputFiles() {
@@ -347,7 +479,42 @@ OutputFiles::~OutputFiles() {
 void OutputFiles::keep(const std::string& subject, const std::string& reason) {
     clearInterruptLeftover();
     committed_ = true;
+    if (lock_ >= 0) {
+        ::close(lock_);
+        lock_ = -1;
+    }
     throw HostError(subject, reason);
+}
+
+// The temporaries that earlier renders of this output kept (they failed to
+// put it in place): same name up to the random part, made before this
+// render's own, and locked by no render still running.
+void OutputFiles::removeKeptTemporaries() {
+    const std::string directory = directoryOf(target_);
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name.size() != temporaryPrefix_.size() + 6 || name.compare(0, temporaryPrefix_.size(), temporaryPrefix_) != 0 ||
+            !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+            continue;
+        }
+        const std::string path = directory + "/" + name;
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat info {};
+        const bool old = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                         int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec < temporaryMadeAt_;
+        if (old && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+        }
+        ::close(descriptor);
+    }
+    ::closedir(d);
 }
 
 void OutputFiles::commit(int64_t frames) {
@@ -370,6 +537,9 @@ void OutputFiles::commit(int64_t frames) {
     temporary_.clear();
     clearInterruptLeftover();
     committed_ = true;
+    ::close(lock_);
+    lock_ = -1;
+    removeKeptTemporaries();
     syncPath(calls_, directoryOf(target_), false);
 }
 
@@ -420,12 +590,48 @@ void OutputFiles::commitSequence(int64_t frames) {
                      patternFileName(target_, 1) + " to " + patternFileName(target_, placed) + "), the other " +
                      std::to_string(frames - placed) + " are kept in " + temporary_);
     }
+    if (overwrite_) {
+        // The frames of an earlier, longer sequence of this pattern would
+        // make one sequence of two renders.
+        std::string before, after;
+        splitPattern(pattern, before, after);
+        if (DIR* d = ::opendir(directory.c_str())) {
+            while (const dirent* entry = ::readdir(d)) {
+                const std::string name = entry->d_name;
+                if (name.size() <= before.size() + after.size() || name.compare(0, before.size(), before) != 0 ||
+                    name.compare(name.size() - after.size(), after.size(), after) != 0) {
+                    continue;
+                }
+                const std::string digits = name.substr(before.size(), name.size() - before.size() - after.size());
+                if (digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                        return c >= '0' && c <= '9';
+                    })) {
+                    continue;
+                }
+                const int64_t number = std::stoll(digits);
+                const std::string path = directory + "/" + name;
+                if (number > frames && patternFileName(pattern, number) == name && !isDirectory(path)) {
+                    ::unlink(path.c_str());
+                }
+            }
+            ::closedir(d);
+        }
+    }
     syncPath(calls_, directory, false);
-    discard();  // the emptied directory
+    removeTemporary();  // the emptied directory
     committed_ = true;
 }
 
 void OutputFiles::discard() {
+    removeTemporary();
+    removeMadeFolders();
+}
+
+void OutputFiles::removeTemporary() {
+    if (lock_ >= 0) {
+        ::close(lock_);
+        lock_ = -1;
+    }
     if (temporary_.empty()) {
         return;
     }

@@ -81,7 +81,9 @@ void Progress::update(int64_t done) {
 void Progress::print(int64_t done, bool last) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (terminal_) {
-        std::fprintf(stream_, "\r%s", progressBar(done, total_, seconds, 30, estimated_).c_str());
+        // The end of the line is cleared: a shorter bar leaves no characters
+        // of a longer one behind.
+        std::fprintf(stream_, "\r%s\033[K", progressBar(done, total_, seconds, 30, estimated_).c_str());
         barShown_ = true;
         if (last) {
             std::fputc('\n', stream_);

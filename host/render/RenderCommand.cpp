@@ -93,7 +93,7 @@ void reportInterruption(const RenderOptions& o, const Outcome& outcome) {
 
 int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outcome);
 
-bool takesCodec(OutputKind kind) { return kind != OutputKind::PngSequence && kind != OutputKind::Y4mStream; }
+bool takesCodec(OutputKind kind) { return kind != OutputKind::PngSequence && !isY4m(kind); }
 
 // The video codec of the render: the one asked for or the container's.
 VideoCodec renderCodec(const RenderOptions& o) {
@@ -201,6 +201,12 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     if (kind == OutputKind::Y4mStream && ::isatty(STDOUT_FILENO)) {
         throw HostError("-", "standard output is a terminal; pipe the Y4M stream into another program");
     }
+    // Warnings come before the render: they concern the whole of it.
+    std::vector<std::string> warnings;
+    if (const std::string memory = memoryWarning(renderCodec(o), takesCodec(kind), o.width, o.height, availableMemory());
+        !memory.empty()) {
+        warnings.push_back("--size " + sizeText(o.width, o.height) + ": " + memory);
+    }
     if (!o.demo) {
         checkOutputIsNotInput(o.output, kind, o.input);
     }
@@ -219,7 +225,15 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
         source = std::move(decoder);
         if (audioMode == AudioMode::Copy) {
             checkAudioCopy(kind, *describeSourceAudio(*file, audioMode).copyParameters, o.input);
+        } else if (hasAudio(kind)) {
+            if (const std::string mixdown = audioMixdown(kind, describeSourceAudio(*file, audioMode), o.input);
+                !mixdown.empty()) {
+                warnings.push_back(o.input + ": " + mixdown);
+            }
         }
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "glimmerdot: warning: %s\n", warning.c_str());
     }
     // The length a header states may be a guess: a start after it is
     // refused only once decoding finds the end before the start.
@@ -329,6 +343,12 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
         }
         samples.fill(first + spectrumWindow);
         if (samples.ended() && samples.decoded() <= first) {
+            if (n == 0 && startSample > 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "the start, %.2f s, is the end of the track; nothing is left to render",
+                              o.start);
+                throw HostError(source->name(), text);
+            }
             if (n == 0) {
                 throw HostError(source->name(), "has no audio in the rendered range");
             }
@@ -383,11 +403,11 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     // A video with sound lasts as long as its sound; frames alone, whole
     // frames.
     const double videoSeconds = hasAudio(kind) ? double(soundEnd) / sampleRate : double(n) / o.fps;
-    char summary[256];
-    std::snprintf(summary, sizeof summary, "wrote %s: %s (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
-                  o.output == "-" ? "standard output" : o.output.c_str(), countOf(n, "frame").c_str(), videoSeconds,
-                  sizeText(o.width, o.height).c_str(), o.fps, seconds, seconds > 0.0 ? videoSeconds / seconds : 0.0);
-    progress.finish(n, summary);
+    char figures[160];
+    std::snprintf(figures, sizeof figures, ": %s (%.2f s) at %s, %d fps, in %.1f s (%.1fx real time)",
+                  countOf(n, "frame").c_str(), videoSeconds, sizeText(o.width, o.height).c_str(), o.fps, seconds,
+                  seconds > 0.0 ? videoSeconds / seconds : 0.0);
+    progress.finish(n, "wrote " + (o.output == "-" ? std::string("standard output") : o.output) + figures);
     return 0;
 }
 

@@ -15,6 +15,7 @@ namespace glimmerdot::host {
 
 void FrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 void PacketFree::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void CodecContextFree::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
 
 OutputAudioSource describeSourceAudio(const FileDecoder& decoder, AudioMode mode) {
     const AVCodecContext* codec = decoder.audioCodec();

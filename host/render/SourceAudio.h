@@ -21,8 +21,12 @@ struct FrameFree {
 struct PacketFree {
     void operator()(AVPacket* packet) const;
 };
+struct CodecContextFree {
+    void operator()(AVCodecContext* codec) const;
+};
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 
 // A decoded frame whose first `skip` samples lie before the range.
 struct SourceFrame {

@@ -5,6 +5,15 @@
 // macroblocks), HEVC level 6.2 (35651584 luma samples, each side at most
 // sqrt(8 x 35651584)), VP9 level 6.2 (35651584 samples, sides up to
 // 16384) and AV1 level 6.3 (35651584 samples, 16384 wide, 8704 high).
+// SVT-AV1 takes pictures from 64x64 on; the other encoders take the
+// smallest size render makes.
+//
+// The memory figures are the peak of a render of the demo song (the
+// largest resident set) at 640x360, 1920x1080 and 3840x2160 at the
+// default preset with 15 encoder threads, as a line through the two
+// larger: H.264 697 MB at 1080p and 2.30 GB at 2160p (8.9 GB at 7680x4320
+// by the line), HEVC 555 MB and 1.81 GB, VP9 519 MB and 1.52 GB, AV1
+// 1.88 GB and 4.04 GB.
 #include "host/render/VideoCodec.h"
 
 #include <algorithm>
@@ -27,10 +36,19 @@ namespace {
 // 0.976, HEVC 0.976, VP9 0.974, AV1 0.973; tests/host/render/
 // measure-codecs.sh measures them with the sizes).
 const std::vector<CodecInfo> codecTable = {
-    {VideoCodec::H264, "h264", "H.264", "libx264", 51, 20, {16880, 16880, 139264, 16}},
-    {VideoCodec::Hevc, "hevc", "HEVC", "libx265", 51, 19, {16888, 16888, 35651584, 1}},
-    {VideoCodec::Vp9, "vp9", "VP9", "libvpx-vp9", 63, 26, {16384, 16384, 35651584, 1}},
-    {VideoCodec::Av1, "av1", "AV1", "libsvtav1", 63, 24, {16384, 8704, 35651584, 1}},
+    {VideoCodec::H264, "h264", "H.264", "libx264", 51, 20, {16880, 16880, 139264, 16}, 160 << 20, 270},
+    {VideoCodec::Hevc, "hevc", "HEVC", "libx265", 51, 19, {16888, 16888, 35651584, 1}, 140 << 20, 210},
+    {VideoCodec::Vp9, "vp9", "VP9", "libvpx-vp9", 63, 26, {16384, 16384, 35651584, 1}, 190 << 20, 165},
+    {VideoCodec::Av1, "av1", "AV1", "libsvtav1", 63, 24, {16384, 8704, 35651584, 1, 64, 64}, int64_t(1200) << 20, 360},
+};
+
+// FFmpeg's AAC encoder takes 1 to 8 channels but 7; FLAC and libopus (in
+// its channel mappings with speaker positions) 1 to 8.
+const std::vector<AudioCodecInfo> audioCodecTable = {
+    {OutputKind::Mp4, "aac", "AAC", 8, 7},
+    {OutputKind::Mov, "aac", "AAC", 8, 7},
+    {OutputKind::Mkv, "flac", "FLAC", 8, 0},
+    {OutputKind::Webm, "libopus", "Opus", 8, 0},
 };
 
 // libvpx-vp9's realtime cpu-used runs from 5 (slowest of the realtime
@@ -136,7 +154,7 @@ std::string codecHelp() {
                 names.push_back(codecInfo(codec).option);
             }
         }
-        const char* audio = kind == OutputKind::Mkv ? "FLAC" : kind == OutputKind::Webm ? "Opus" : "AAC";
+        const char* audio = audioCodecInfo(kind).label;
         char line[128];
         std::snprintf(line, sizeof line, "  %-5s %-22s with %s\n", describe(kind), joined(names, ", ").c_str(),
                       audio);
@@ -160,12 +178,24 @@ bool containerTakes(OutputKind kind, VideoCodec codec) {
     }
 }
 
-const char* audioEncoderName(OutputKind kind) {
-    switch (kind) {
-    case OutputKind::Mkv: return "flac";
-    case OutputKind::Webm: return "libopus";
-    default: return "aac";
+const AudioCodecInfo& audioCodecInfo(OutputKind kind) {
+    for (const AudioCodecInfo& info : audioCodecTable) {
+        if (info.kind == kind) {
+            return info;
+        }
     }
+    return audioCodecTable.front();
+}
+
+const char* audioEncoderName(OutputKind kind) { return audioCodecInfo(kind).encoder; }
+
+int outputChannels(OutputKind kind, int channels) {
+    const AudioCodecInfo& info = audioCodecInfo(kind);
+    int count = std::clamp(channels, 1, info.maxChannels);
+    if (count == info.refusedChannels) {
+        --count;
+    }
+    return count;
 }
 
 VideoCodec chooseVideoCodec(OutputKind kind, std::optional<VideoCodec> asked, EncoderLookup lookup) {
@@ -204,7 +234,8 @@ VideoCodec chooseVideoCodec(OutputKind kind, std::optional<VideoCodec> asked, En
 }
 
 bool fitsPictureLimit(const PictureLimit& limit, int32_t width, int32_t height) {
-    return width <= limit.maxWidth && height <= limit.maxHeight && blocksOf(limit, width, height) <= limit.maxBlocks;
+    return width <= limit.maxWidth && height <= limit.maxHeight && blocksOf(limit, width, height) <= limit.maxBlocks &&
+           width >= limit.minWidth && height >= limit.minHeight;
 }
 
 void checkPictureLimit(VideoCodec codec, int32_t width, int32_t height) {
@@ -212,6 +243,12 @@ void checkPictureLimit(VideoCodec codec, int32_t width, int32_t height) {
     const PictureLimit& limit = info.limit;
     if (fitsPictureLimit(limit, width, height)) {
         return;
+    }
+    if (width < limit.minWidth || height < limit.minHeight) {
+        throw HostError("--size " + std::to_string(width) + "x" + std::to_string(height),
+                        std::string("too small for ") + info.label + " (its encoder, " + info.encoder +
+                            ", takes at least " + std::to_string(limit.minWidth) + "x" +
+                            std::to_string(limit.minHeight) + ")");
     }
     // The same shape scaled down, even sides, until it fits.
     const double scale = std::min({double(limit.maxWidth) / width, double(limit.maxHeight) / height,
@@ -231,6 +268,48 @@ void checkPictureLimit(VideoCodec codec, int32_t width, int32_t height) {
                     std::string("too large for ") + info.label + " (at most " + area + ", " +
                         std::to_string(limit.maxWidth) + " wide and " + std::to_string(limit.maxHeight) +
                         " high); the largest of this shape is " + std::to_string(w) + "x" + std::to_string(h));
+}
+
+int64_t renderMemoryEstimate(VideoCodec codec, bool videoCodec, int32_t width, int32_t height) {
+    const int64_t pixels = int64_t(width) * height;
+    // Without an encoder: the frame buffers and pictures of the pipeline.
+    constexpr int64_t pipeline = int64_t(60) << 20;
+    if (!videoCodec) {
+        return pipeline + pixels * 4 * 20;
+    }
+    const CodecInfo& info = codecInfo(codec);
+    return info.memoryBase + pixels * info.memoryPerPixel;
+}
+
+int64_t availableMemory() {
+    std::FILE* file = std::fopen("/proc/meminfo", "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    char line[128];
+    int64_t available = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        long long kilobytes = 0;
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1) {
+            available = int64_t(kilobytes) * 1024;
+            break;
+        }
+    }
+    std::fclose(file);
+    return available;
+}
+
+std::string memoryWarning(VideoCodec codec, bool videoCodec, int32_t width, int32_t height, int64_t available) {
+    const int64_t estimate = renderMemoryEstimate(codec, videoCodec, width, height);
+    if (available < 0 || estimate <= available) {
+        return {};
+    }
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "%s at this size takes about %.1f GB of memory, and this machine has %.1f GB available; the render "
+                  "may be slow or ended for lack of memory",
+                  videoCodec ? codecInfo(codec).label : "the render", double(estimate) / 1e9, double(available) / 1e9);
+    return text;
 }
 
 }  // namespace glimmerdot::host

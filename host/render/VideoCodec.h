@@ -17,12 +17,15 @@ namespace glimmerdot::host {
 enum class VideoCodec { H264, Hevc, Vp9, Av1 };
 
 // The largest picture a codec's highest level allows: the area is
-// counted in blocks of block x block pixels, each begun block counting.
+// counted in blocks of block x block pixels, each begun block counting;
+// and the smallest its encoder takes.
 struct PictureLimit {
     int32_t maxWidth = 0;
     int32_t maxHeight = 0;
     int64_t maxBlocks = 0;
     int32_t block = 1;
+    int32_t minWidth = 1;
+    int32_t minHeight = 1;
 };
 
 struct CodecInfo {
@@ -33,6 +36,10 @@ struct CodecInfo {
     int crfMax;           // --crf runs from 0 to this
     int defaultCrf;
     PictureLimit limit;
+    // The render's memory at a size, roughly: this many bytes and this
+    // many for each pixel of the picture (renderMemoryEstimate).
+    int64_t memoryBase;
+    int memoryPerPixel;
 };
 
 const CodecInfo& codecInfo(VideoCodec codec);
@@ -75,12 +82,38 @@ bool containerTakes(OutputKind kind, VideoCodec codec);
 VideoCodec chooseVideoCodec(OutputKind kind, std::optional<VideoCodec> asked,
                             EncoderLookup lookup = ffmpegHasEncoder);
 
-// The audio encoder of a container with sound.
+// The audio codec of a container with sound, and the channels its
+// encoder takes: from 1 to maxChannels, but refusedChannels (0: none).
+struct AudioCodecInfo {
+    OutputKind kind;
+    const char* encoder;  // FFmpeg's encoder name
+    const char* label;    // for messages and help
+    int maxChannels;
+    int refusedChannels;
+};
+const AudioCodecInfo& audioCodecInfo(OutputKind kind);
 const char* audioEncoderName(OutputKind kind);
+// How many channels the output's sound has for a source of `channels`:
+// as many where the codec takes them, else the most it takes below.
+int outputChannels(OutputKind kind, int channels);
 
 // Refuses a size past the codec's limit with the largest size of the
-// same shape that fits. Throws HostError.
+// same shape that fits, and one below its encoder's smallest. Throws
+// HostError.
 void checkPictureLimit(VideoCodec codec, int32_t width, int32_t height);
 bool fitsPictureLimit(const PictureLimit& limit, int32_t width, int32_t height);
+
+// About how much memory a render takes at a size, most of it the video
+// encoder's (its reference pictures and look-ahead, which grow with the
+// picture): `videoCodec` false for PNG and Y4M, which have no encoder to
+// speak of.
+int64_t renderMemoryEstimate(VideoCodec codec, bool videoCodec, int32_t width, int32_t height);
+// The memory the system has available for a new program (MemAvailable),
+// in bytes; -1 when it does not say.
+int64_t availableMemory();
+// The warning when the estimate for the size exceeds `available` (-1:
+// never), such as "H.264 at this size takes about 9.4 GB of memory, and
+// 6.0 GB are available"; empty otherwise.
+std::string memoryWarning(VideoCodec codec, bool videoCodec, int32_t width, int32_t height, int64_t available);
 
 }  // namespace glimmerdot::host

@@ -25,7 +25,8 @@ namespace {
 const char* encoderName(const VideoSettings& s) {
     switch (s.kind) {
     case OutputKind::PngSequence: return "png";
-    case OutputKind::Y4mStream: return "wrapped_avframe";
+    case OutputKind::Y4mStream:
+    case OutputKind::Y4mFile: return "wrapped_avframe";
     default: return codecInfo(s.codec).encoder;
     }
 }
@@ -100,8 +101,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, Muxer& muxer) : settin
     if (encoder == nullptr) {
         throw HostError(muxer.target(), std::string("the ") + name + " encoder is not available in this FFmpeg");
     }
-    packet_ = av_packet_alloc();
-    codec_ = avcodec_alloc_context3(encoder);
+    packet_.reset(av_packet_alloc());
+    codec_.reset(avcodec_alloc_context3(encoder));
     if (packet_ == nullptr || codec_ == nullptr) {
         throw HostError(muxer.target(), "out of memory for the video encoder");
     }
@@ -124,15 +125,15 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, Muxer& muxer) : settin
         codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     AVDictionary* options = nullptr;
-    if (!rgb && settings.kind != OutputKind::Y4mStream) {
-        setCodecOptions(settings, codec_, &options);
+    if (!rgb && !isY4m(settings.kind)) {
+        setCodecOptions(settings, codec_.get(), &options);
     }
     if (settings.codec == VideoCodec::Av1) {
         // SVT-AV1 prints its set-up to standard error unless its own log
         // level says otherwise; a level the user set stays.
         ::setenv("SVT_LOG", "1", 0);
     }
-    const int error = avcodec_open2(codec_, encoder, &options);
+    const int error = avcodec_open2(codec_.get(), encoder, &options);
     av_dict_free(&options);
     if (error < 0) {
         throwWriteError(muxer.target(), std::string("cannot open the ") + name + " encoder", error);
@@ -143,20 +144,36 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, Muxer& muxer) : settin
     // are rescaled to whatever it chose.
     stream_->time_base = holdsLast_ ? AVRational{1, videoTimeScale(settings.fps)} : codec_->time_base;
     stream_->avg_frame_rate = codec_->framerate;
-    avcodec_parameters_from_context(stream_->codecpar, codec_);
+    avcodec_parameters_from_context(stream_->codecpar, codec_.get());
 }
 
 VideoEncoder::~VideoEncoder() {
-    // SVT-AV1 waits forever in its close for an end it was never sent:
-    // an abandoned encoder is drained first, its packets dropped.
-    if (settings_.codec == VideoCodec::Av1 && codec_ != nullptr && avcodec_is_open(codec_) && !flushed_ &&
-        avcodec_send_frame(codec_, nullptr) >= 0) {
-        while (avcodec_receive_packet(codec_, packet_) >= 0) {
-            av_packet_unref(packet_);
+    // SVT-AV1 waits forever in its close for an end it was never sent, and
+    // for the packets of an end that came before any picture: an
+    // abandoned encoder gets a blank picture if it had none, then the end,
+    // and is drained, its packets dropped.
+    if (settings_.codec == VideoCodec::Av1 && codec_ != nullptr && avcodec_is_open(codec_.get()) && !flushed_) {
+        if (pts_ == 0) {
+            FramePtr blank;
+            try {
+                blank.reset(newPicture());
+            } catch (const HostError&) {
+                return;  // out of memory: nothing to do but leave it
+            }
+            for (int plane = 0; plane < 3; ++plane) {
+                std::fill_n(blank->data[plane], size_t(blank->linesize[plane]) * size_t(plane == 0 ? blank->height
+                                                                                                 : (blank->height + 1) / 2),
+                            uint8_t(plane == 0 ? 16 : 128));
+            }
+            blank->pts = 0;
+            avcodec_send_frame(codec_.get(), blank.get());
+        }
+        if (avcodec_send_frame(codec_.get(), nullptr) >= 0) {
+            while (avcodec_receive_packet(codec_.get(), packet_.get()) >= 0) {
+                av_packet_unref(packet_.get());
+            }
         }
     }
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
 }
 
 AVFrame* VideoEncoder::newPicture() const {
@@ -189,15 +206,15 @@ void VideoEncoder::convert(const uint32_t* pixels, AVFrame* p) const {
 
 void VideoEncoder::send(AVFrame* picture) {
     if (!holdsLast_) {
-        encodeAndWrite(muxer_, codec_, stream_, packet_, picture, "encoding failed");
+        encodeAndWrite(muxer_, codec_.get(), stream_, packet_.get(), picture, "encoding failed");
         return;
     }
-    const int sent = avcodec_send_frame(codec_, picture);
+    const int sent = avcodec_send_frame(codec_.get(), picture);
     if (sent < 0 && sent != AVERROR_EOF) {
         throwWriteError(muxer_.target(), "encoding failed", sent);
     }
     while (true) {
-        const int received = avcodec_receive_packet(codec_, packet_);
+        const int received = avcodec_receive_packet(codec_.get(), packet_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
             return;
         }
@@ -208,7 +225,7 @@ void VideoEncoder::send(AVFrame* picture) {
         if (held == nullptr) {
             throw HostError(muxer_.target(), "out of memory for the video");
         }
-        av_packet_move_ref(held.get(), packet_);
+        av_packet_move_ref(held.get(), packet_.get());
         av_packet_rescale_ts(held.get(), codec_->time_base, stream_->time_base);
         held->stream_index = stream_->index;
         held_.push_back(std::move(held));

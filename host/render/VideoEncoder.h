@@ -63,9 +63,10 @@ private:
 
     VideoSettings settings_;
     Muxer& muxer_;
-    AVCodecContext* codec_ = nullptr;
+    // Freed by their owners however the constructor ends.
+    CodecContextPtr codec_;
     AVStream* stream_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    PacketPtr packet_;
     int64_t pts_ = 0;
     bool flushed_ = false;
     bool holdsLast_ = false;         // a container: the last frame's packets wait for the end

@@ -70,5 +70,33 @@ TEST(BatchNames, TellsBatchOutputsAndRefusesBadPatterns) {
     }
 }
 
+// A blank tag is no tag; {ext} is the input's extension.
+TEST(BatchNames, BlankTagsFallBackAndExtTellsExtensionsApart) {
+    BatchTags blank{"  ", "   ", "\t", "", "song"};
+    blank.extension = "flac";
+    EXPECT_EQ(batchOutputPath("{artist} - {title} ({album}).mp4", blank), "Unknown Artist - song (Unknown Album).mp4");
+    EXPECT_EQ(batchOutputPath("v/{name}.{ext}.mkv", blank), "v/song.flac.mkv");
+}
+
+// Fields too long for one file name together are shortened, the longest
+// first, at whole characters, so that each name in the path fits.
+TEST(BatchNames, LongFieldsAreShortenedToFitTheNameLimit) {
+    std::string kana;
+    for (int i = 0; i < 60; ++i) {
+        kana += "カ";  // 180 bytes
+    }
+    const BatchTags tags{std::string(150, 'a'), kana, std::string(150, 'b'), "", "n"};
+    const std::string name = batchOutputPath("v/{artist} - {title}.mp4", tags, 255);
+    // 255 bytes, or up to two fewer where a three-byte character did not fit whole.
+    EXPECT_LE(name.size() - 2, 255u);
+    EXPECT_GE(name.size() - 2, 253u);
+    EXPECT_EQ(name.substr(0, 2 + 100), "v/" + std::string(100, 'a'));
+    // Each part of the path on its own.
+    const std::string nested = batchOutputPath("{album}/{artist} - {title}.mp4", tags, 100);
+    EXPECT_EQ(nested.substr(0, nested.find('/')), std::string(100, 'b'));
+    EXPECT_LE(nested.size() - nested.find('/') - 1, 100u);
+    EXPECT_EQ(batchOutputPath("{name}.mp4", tags, 255), "n.mp4");
+}
+
 }  // namespace
 }  // namespace glimmerdot::host

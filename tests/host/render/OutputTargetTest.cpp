@@ -2,6 +2,7 @@
 // only when the render is complete.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <string>
@@ -135,7 +137,7 @@ TEST(OutputTarget, ExistingOutputsNeedOverwrite) {
     touch(dir.path + "/0002.png");
     EXPECT_THROW(OutputFiles(dir.path + "/taken.mkv", OutputKind::Mkv, false, 1), HostError);
     EXPECT_THROW(OutputFiles(dir.path + "/%04d.png", OutputKind::PngSequence, false, 3), HostError);
-    EXPECT_THROW(OutputFiles(dir.path + "/missing/out.mp4", OutputKind::Mp4, true, 1), HostError);
+    EXPECT_THROW(OutputFiles(dir.path + "/taken.mkv/out.mp4", OutputKind::Mp4, true, 1), HostError);
     EXPECT_EQ(entries(dir.path), (std::set<std::string>{"taken.mkv", "0002.png"}));
     {
         OutputFiles files(dir.path + "/%04d.png", OutputKind::PngSequence, true, 3);
@@ -347,6 +349,87 @@ TEST_F(Placement, RefusedNoReplaceRenameFallsBackToLink) {
     EXPECT_EQ(entries(dir.path), (std::set<std::string>{"out.mp4", "second.mp4"}));
 }
 
+// exFAT and FAT through FUSE: no RENAME_NOREPLACE, no hard links. A name
+// that is still free is checked once more and renamed onto; what earlier
+// renders of the same output kept goes once one succeeds, but not what a
+// render still running holds, nor another output's.
+TEST_F(Placement, WithoutNoReplaceOrLinksAFreeNameIsRenamedOnto) {
+    fs.renameError = EINVAL;
+    fs.linkError = EPERM;
+    const std::string keptBefore = dir.path + "/.out.mp4.AbC123";
+    const std::string running = dir.path + "/.out.mp4.Run456";
+    const std::string other = dir.path + "/.other.mp4.XyZ789";
+    for (const std::string& path : {keptBefore, running, other}) {
+        writeFile(path, "an earlier render");
+        const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0);
+    }
+    const int held = open(running.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(commitFile("out.mp4", false), "");
+    EXPECT_EQ(readAll(dir.path + "/out.mp4"), "the video");
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"out.mp4", ".out.mp4.Run456", ".other.mp4.XyZ789"}));
+    close(held);
+}
+
+// A single output's missing folders are made, and go again with a render
+// that does not finish; a finished one keeps them.
+TEST(OutputTarget, MissingFoldersAreMadeAndRemovedUnlessCommitted) {
+    Scratch dir;
+    {
+        OutputFiles files(dir.path + "/a/b/out.mp4", OutputKind::Mp4, false, 1);
+        EXPECT_TRUE(entries(dir.path + "/a").count("b"));
+    }
+    EXPECT_TRUE(entries(dir.path).empty());
+    {
+        OutputFiles files(dir.path + "/c/%03d.png", OutputKind::PngSequence, false, 2);
+        files.discard();
+        EXPECT_TRUE(entries(dir.path).empty());
+    }
+    {
+        OutputFiles files(dir.path + "/d/out.mp4", OutputKind::Mp4, false, 1);
+        writeFile(files.muxerPath().substr(5), "the video");
+        files.commit(1);
+    }
+    EXPECT_EQ(entries(dir.path + "/d"), std::set<std::string>{"out.mp4"});
+}
+
+// Names longer than their folder takes are refused before anything is
+// made: each folder's, the file's, a PNG sequence's frame names.
+TEST(OutputTarget, NamesTooLongForTheirFolderAreRefused) {
+    Scratch dir;
+    const std::string long256(256, 'n');
+    const std::string long251(251, 'n');
+    struct Case {
+        std::string target;
+        OutputKind kind;
+        bool refused;
+    };
+    const Case cases[] = {
+        {dir.path + "/" + long251 + ".mp4", OutputKind::Mp4, false},
+        {dir.path + "/" + long256 + ".mp4", OutputKind::Mp4, true},
+        {dir.path + "/" + long256 + "/x.mp4", OutputKind::Mp4, true},
+        {dir.path + "/new/" + long256 + ".mkv", OutputKind::Mkv, true},
+        {dir.path + "/" + std::string(249, 'n') + "%d.png", OutputKind::PngSequence, false},
+        {dir.path + "/" + std::string(249, 'n') + "%03d.png", OutputKind::PngSequence, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.substr(dir.path.size()));
+        EXPECT_EQ([&] {
+            try {
+                checkNameLengths(c.target, c.kind, 10);
+            } catch (const HostError&) {
+                return true;
+            }
+            return false;
+        }(), c.refused);
+        if (c.refused) {
+            EXPECT_THROW(OutputFiles(c.target, c.kind, false, 10), HostError);
+            EXPECT_TRUE(entries(dir.path).empty());
+        }
+    }
+}
+
 TEST_F(Placement, AFinishedRenderThatCannotBePlacedIsKept) {
     struct Case {
         const char* name;
@@ -355,9 +438,9 @@ TEST_F(Placement, AFinishedRenderThatCannotBePlacedIsKept) {
         const char* reason;
     };
     const Case cases[] = {
-        {"no NOREPLACE, no hard links", EINVAL, EPERM, 0, false, false,
-         "cannot be put in place: Operation not permitted (this filesystem can neither rename without replacing "
-         "nor make hard links; with -y the render is renamed into place unchecked)"},
+        {"no NOREPLACE, no hard links, the name appeared", EINVAL, EPERM, 0, false, true,
+         "appeared during the render"},
+        {"no NOREPLACE, the link fails", EINVAL, EIO, 0, false, false, "cannot be put in place: Input/output error"},
         {"the name appeared meanwhile", 0, 0, 0, false, true, "appeared during the render"},
         {"the name appeared, link fallback", EINVAL, 0, 0, false, true, "appeared during the render"},
         {"-y and the rename fails", 0, 0, EIO, true, false, "cannot be put in place: Input/output error"},

@@ -124,5 +124,85 @@ TEST(VideoCodec, EveryPresetNameHasASpeedForEachEncoder) {
     }
 }
 
+// Sizes below an encoder's smallest are refused before anything is
+// written: SVT-AV1 takes 64x64 at least, the others the 16x16 render makes.
+TEST(VideoCodec, SizesBelowAnEncodersSmallestAreRefused) {
+    struct Small {
+        VideoCodec codec;
+        int32_t width, height;
+        bool refused;
+    };
+    const Small cases[] = {
+        {VideoCodec::Av1, 64, 64, false},  {VideoCodec::Av1, 62, 64, true},  {VideoCodec::Av1, 64, 62, true},
+        {VideoCodec::Av1, 16, 16, true},   {VideoCodec::H264, 16, 16, false}, {VideoCodec::Hevc, 16, 16, false},
+        {VideoCodec::Vp9, 16, 16, false},
+    };
+    for (const Small& c : cases) {
+        SCOPED_TRACE(std::string(codecInfo(c.codec).label) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        if (!c.refused) {
+            EXPECT_NO_THROW(checkPictureLimit(c.codec, c.width, c.height));
+            continue;
+        }
+        try {
+            checkPictureLimit(c.codec, c.width, c.height);
+            ADD_FAILURE() << "not refused";
+        } catch (const HostError& e) {
+            EXPECT_EQ(std::string(e.what()), "too small for AV1 (its encoder, libsvtav1, takes at least 64x64)");
+        }
+    }
+}
+
+// The channels each container's audio codec is given: the source's where
+// it takes them, else the most it takes below.
+TEST(VideoCodec, TheOutputsChannelsAreThoseTheCodecTakes) {
+    struct Channels {
+        OutputKind kind;
+        int source, output;
+    };
+    const Channels cases[] = {
+        {OutputKind::Mp4, 2, 2},  {OutputKind::Mp4, 6, 6},  {OutputKind::Mp4, 7, 6},   {OutputKind::Mp4, 8, 8},
+        {OutputKind::Mp4, 9, 8},  {OutputKind::Mov, 7, 6},  {OutputKind::Mkv, 7, 7},   {OutputKind::Mkv, 9, 8},
+        {OutputKind::Webm, 1, 1}, {OutputKind::Webm, 9, 8}, {OutputKind::Webm, 24, 8},
+    };
+    for (const Channels& c : cases) {
+        EXPECT_EQ(outputChannels(c.kind, c.source), c.output) << describe(c.kind) << " " << c.source;
+    }
+}
+
+// A size whose encoder would take more memory than the machine has is
+// warned of; the estimate follows the peaks measured.
+TEST(VideoCodec, SizesNeedingMoreMemoryThanAvailableAreWarnedOf) {
+    constexpr int64_t gigabyte = 1000000000;
+    struct Memory {
+        VideoCodec codec;
+        int32_t width, height;
+        int64_t available;
+        bool warned;
+    };
+    const Memory cases[] = {
+        {VideoCodec::H264, 7680, 4320, 8 * gigabyte, true},   // about 9 GB
+        {VideoCodec::H264, 7680, 4320, 16 * gigabyte, false},
+        {VideoCodec::H264, 1280, 720, 1 * gigabyte, false},
+        {VideoCodec::Av1, 1280, 720, 1 * gigabyte, true},     // about 1.6 GB
+        {VideoCodec::Av1, 1280, 720, 4 * gigabyte, false},
+        {VideoCodec::H264, 7680, 4320, -1, false},            // the machine does not say
+    };
+    for (const Memory& c : cases) {
+        SCOPED_TRACE(std::string(codecInfo(c.codec).label) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + " with " + std::to_string(c.available));
+        const std::string warning = memoryWarning(c.codec, true, c.width, c.height, c.available);
+        EXPECT_EQ(!warning.empty(), c.warned) << warning;
+        if (c.warned) {
+            EXPECT_EQ(warning.rfind(std::string(codecInfo(c.codec).label) + " at this size takes about ", 0), 0u)
+                << warning;
+        }
+    }
+    const int64_t eightK = renderMemoryEstimate(VideoCodec::H264, true, 7680, 4320);
+    EXPECT_GT(eightK, 8 * gigabyte);
+    EXPECT_LT(eightK, 11 * gigabyte);
+    EXPECT_GT(availableMemory(), 0);
+}
+
 }  // namespace
 }  // namespace glimmerdot::host

@@ -81,7 +81,7 @@ rows=(
   "threads 257|plain|1|--threads: must be a whole number between 0 and 256, not 257|out/a.mp4|tone.wav -o out/a.mp4 --threads 257"
   "size past 32 bits|plain|1|width and height must lie between|out/a.mp4|tone.wav -o out/a.mp4 --size 99999999999x90"
   "size with a sign|plain|1|--size +320x+240: must be WIDTHxHEIGHT|out/a.mp4|tone.wav -o out/a.mp4 --size +320x+240"
-  "missing directory|plain|1|nowhere/a.mp4: the directory nowhere does not exist|nowhere/a.mp4|tone.wav -o nowhere/a.mp4"
+  "start past the end into a new folder|plain|1|tone.wav: the start, 5.00 s, lies after the end|out/new/a.mp4|tone.wav -o out/new/a.mp4 --start 5"
   "directory under a file|plain|1|plain/a.mp4: plain is not a directory|plain/a.mp4|tone.wav -o plain/a.mp4"
   "read-only directory|readonly|1|out/a.mp4: cannot write to the directory out|out/a.mp4|tone.wav -o out/a.mp4"
   "existing output without -y|plain|1|out/existing.mp4: already exists|out/existing.mp4|tone.wav -o out/existing.mp4"
@@ -151,6 +151,8 @@ run_row() { # run_row HOW ARGS...
     echo $? >status.txt
     ;;
   esac
+  # A folder made under out/ for the output counts as left behind too.
+  [[ "$output_dir" == out/* ]] && output_dir=out
   if [[ -d "$output_dir" ]]; then ls -A "$output_dir" >listing.txt; else : >listing.txt; fi
 }
 

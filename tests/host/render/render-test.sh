@@ -189,6 +189,13 @@ png)
   check "PNG codec" "$(probe frames/00045.png v codec_name)" png
   check "PNG size" "$(probe frames/00045.png v width)x$(probe frames/00045.png v height)" 160x90
   check "PNG pixel format" "$(probe frames/00045.png v pix_fmt)" rgb24
+  # -y over that longer sequence: the old frames past the new end go,
+  # other files stay.
+  touch frames/notes.txt frames/other-00001.png frames/123.png
+  render --demo -o 'frames/%05d.png' --duration 0.5 -y "${small[@]}"
+  check "exit status of -y" "$?" 0
+  check "PNG count after -y over a longer sequence" "$(ls frames | grep -c '^[0-9]\{5\}\.png$')" 15
+  check "other files stay" "$(ls frames | grep -vc '^[0-9]\{5\}\.png$')" 3
   ;;
 
 y4m)
@@ -196,6 +203,94 @@ y4m)
     ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 -)"
   check "exit status" "${PIPESTATUS[0]}" 0
   check "Y4M stream through a pipe" "$frames" "rawvideo,160,90,yuv420p,30"
+  # A .y4m name: the same stream into a file.
+  render --demo -o - --duration 1 "${small[@]}" >stream.y4m
+  render --demo -o clip.y4m --duration 1 "${small[@]}"
+  check "exit status of a .y4m file" "$?" 0
+  if cmp -s stream.y4m clip.y4m; then pass; else fail "the .y4m file is not the stream"; fi
+  check "nothing else left" "$(ls -A | tr '\n' ' ')" "clip.y4m stream.y4m "
+  ;;
+
+folders)
+  # A single output's folders are made, and go again when the render
+  # fails or is interrupted.
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" -c:a pcm_s16le tone.wav
+  render --demo -o 'frames/%05d.png' --duration 0.5 "${small[@]}"
+  check "PNGs into a new folder" "$? $(ls frames | grep -c '^[0-9]\{5\}\.png$')" "0 15"
+  render --demo -o new/deeper/x.mp4 --duration 0.5 "${small[@]}"
+  check "a video into new folders" "$? $(count_frames new/deeper/x.mp4)" "0 15"
+  render tone.wav -o gone/deeper/x.mp4 --start 5 "${small[@]}" 2>/dev/null
+  check "a failed render: exit status" "$?" 1
+  check "a failed render leaves no folder" "$(ls -A | grep -c gone)" 0
+  "$glimmerdot" render --demo -o stop/deeper/x.mp4 --size 320x180 --quiet 2>/dev/null &
+  pid=$!
+  wait_under_way stop/deeper
+  kill -INT "$pid"
+  wait "$pid"
+  check "an interrupted render: exit status" "$?" 130
+  check "an interrupted render leaves no folder" "$(ls -A | grep -c stop)" 0
+  ;;
+
+channels)
+  # More channels than the container's codec takes are mixed down, with
+  # a warning; 7 channels, which FFmpeg's AAC encoder refuses, to 5.1.
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=1" -filter_complex \
+    "[0]asplit=9[a][b][c][d][e][f][g][h][i];[a][b][c][d][e][f][g][h][i]amerge=inputs=9" -c:a pcm_s16le nine.wav
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=1" -filter_complex \
+    "[0]asplit=7[a][b][c][d][e][f][g];[a][b][c][d][e][f][g]amerge=inputs=7" -c:a pcm_s16le seven.wav
+  # input | output | channels of the output | the warning's end ("" for none)
+  cases=(
+    "nine.wav|nine.mkv|8|9 channels: MKV's FLAC takes at most 8; the sound is mixed down to 7.1"
+    "nine.wav|nine.mp4|8|9 channels: MP4's AAC takes at most 8; the sound is mixed down to 7.1"
+    "nine.wav|nine.webm|8|9 channels: WebM's Opus takes at most 8; the sound is mixed down to 7.1"
+    "seven.wav|seven.mp4|6|7 channels: MP4's AAC cannot take 7; the sound is mixed down to 5.1"
+    "seven.wav|seven.mkv|7|"
+  )
+  for row in "${cases[@]}"; do
+    IFS='|' read -r input output count says <<<"$row"
+    render "$input" -o "$output" "${small[@]}" 2>message.txt
+    check "exit status for $output" "$?" 0
+    check "channels of $output" "$(probe "$output" a channels)" "$count"
+    want=""
+    [[ -n "$says" ]] && want="glimmerdot: warning: $input: $says"
+    check "warning for $output" "$(cat message.txt)" "$want"
+    check_audio "$output" "$(probe "$output" a codec_name)" 1.0
+  done
+  ;;
+
+exfat)
+  # exFAT through FUSE can neither rename without replacing nor make hard
+  # links: a render to a new name goes into place all the same, and the
+  # temporaries that earlier failed renders of the same output kept go.
+  command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null || skip_case "no exfat-fuse"
+  private=(unshare --mount)
+  "${private[@]}" true 2>/dev/null || private=(unshare --mount --map-root-user)
+  "${private[@]}" true 2>/dev/null || skip_case "no private mount namespace"
+  truncate -s 64M disk.img
+  mkfs.exfat disk.img >/dev/null || skip_case "mkfs.exfat fails here"
+  mkdir mnt
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  # exfat-fuse mounts a block device: a loop device on the image, given
+  # back at the end.
+  "${private[@]}" sh -c 'loop="$(losetup -f --show disk.img 2>/dev/null)" || exit 77
+    mount.exfat-fuse "$loop" mnt >/dev/null 2>&1 || { losetup -d "$loop"; exit 77; }
+    trap "umount mnt; losetup -d $loop" EXIT
+    echo old >mnt/.v.mp4.AbC123
+    echo other >mnt/.w.mp4.XyZ789
+    touch -d "-1 hour" mnt/.v.mp4.AbC123 mnt/.w.mp4.XyZ789
+    "$0" render --demo -o mnt/v.mp4 --duration 1 --size 160x90 --quiet 2>message.txt
+    echo $? >status.txt
+    "$0" render --demo -o mnt/v.mp4 --duration 1 --size 160x90 --quiet 2>again.txt
+    echo $? >status-again.txt
+    ls -A mnt >listing.txt
+    cp mnt/v.mp4 copy.mp4' "$glimmerdot"
+  [[ $? == 77 ]] && skip_case "exfat-fuse cannot mount here"
+  check "exit status onto exFAT" "$(cat status.txt)" 0
+  check "messages" "$(cat message.txt)" ""
+  check_video copy.mp4 h264 160 90 yuv420p 30
+  check "the same name again without -y: exit status" "$(cat status-again.txt)" 1
+  if grep -q "already exists" again.txt; then pass; else fail "again: '$(cat again.txt)'"; fi
+  check "the kept temporary of v.mp4 removed, that of w.mp4 kept" "$(tr '\n' ' ' <listing.txt)" ".w.mp4.XyZ789 v.mp4 "
   ;;
 
 default-size)
@@ -304,7 +399,8 @@ errors)
   expect_error "cut.flac: damaged" out.mp4 cut.flac -o out.mp4 --strict
   expect_error "out.avi: unknown output type" out.avi tone.wav -o out.avi
   expect_error "out.png: a PNG sequence needs" out.png tone.wav -o out.png
-  expect_error "nowhere/out.mp4: the directory nowhere does not exist" nowhere/out.mp4 tone.wav -o nowhere/out.mp4
+  expect_error "tone.wav: the start, 5.00 s, lies after the end" nowhere/out.mp4 tone.wav -o nowhere/out.mp4 --start 5
+  check "no folder left of a failed render" "$(ls -A | grep -c nowhere)" 0
   if [[ $(id -u) -ne 0 ]]; then
     expect_error "locked/out.mp4: cannot write" locked/out.mp4 tone.wav -o locked/out.mp4
   fi
@@ -333,6 +429,27 @@ errors)
   expect_error "--audio copy: MP4 cannot hold the flac audio of tone.flac; MKV output can" out.mp4 tone.flac -o out.mp4 --audio copy
   expect_error "--audio copy: the demo song has no stream to copy" out.mp4 --demo -o out.mp4 --audio copy
   expect_error "--audio loud: must be encode or copy" out.mp4 tone.wav -o out.mp4 --audio loud
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" -c:a libvorbis tone.ogg
+  expect_error "--audio copy: MP4 cannot hold the vorbis audio of tone.ogg; MOV, MKV, WebM output can" out.mp4 \
+    tone.ogg -o out.mp4 --audio copy
+  expect_error "--size 32x32: too small for AV1 (its encoder, libsvtav1, takes at least 64x64)" out.mkv \
+    tone.wav -o out.mkv --codec av1 --size 32x32
+  expect_error "--size 64x62: too small for AV1" out.webm tone.wav -o out.webm --codec av1 --size 64x62
+  expect_error "--fps 29.97: must be a whole number of frames a second, from 1 to 240" out.mp4 tone.wav -o out.mp4 \
+    --fps 29.97
+  expect_error "tone.wav: the start, 3.00 s, is the end of the track; nothing is left to render" out.mp4 \
+    tone.wav -o out.mp4 --start 3
+  # (long enough that the demuxer cannot find the index in what it buffers)
+  ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=60" -c:a aac end.m4a
+  expect_error "standard input: cannot be read from a pipe: its index is at the end of the file" out.mp4 \
+    - -o out.mp4 <end.m4a
+  long="$(printf 'n%.0s' $(seq 300))"
+  expect_error "$long.mp4: the file name 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...' is 304 bytes long; names in . take at most 255" \
+    "$long.mp4" tone.wav -o "$long.mp4"
+  expect_error "the folder name 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...' is 300 bytes long" "$long/x.mp4" \
+    tone.wav -o "$long/x.mp4"
+  expect_error "the file name 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...' is 307 bytes long" "frames/$long%03d.png" \
+    tone.wav -o "frames/$long%03d.png"
   chmod 755 locked
   # Output names up to the 255-byte limit: the temporary name beside them
   # is shortened to fit.
@@ -472,6 +589,9 @@ terminal)
   check "exit status" "$?" 1
   text="$(tr -d '\r' <typescript.txt)"
   if [[ "$text" == *" left"* ]]; then pass; else fail "no progress bar was drawn: '$text'"; fi
+  # Each redraw clears the rest of the line, so that a shorter bar leaves
+  # nothing of a longer one.
+  if grep -q $' left\e\\[K' typescript.txt; then pass; else fail "the bar does not clear the end of its line"; fi
   line="$(grep '^glimmerdot: ' <<<"$text")"
   kept="$(ls -A | grep '^\.late\.mp4\.')"
   check "the message on a line of its own" "$line" \
