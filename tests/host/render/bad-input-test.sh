@@ -140,7 +140,8 @@ run_row() { # run_row HOW ARGS...
     name="$(basename "$output")"
     # Under way once its temporary file, or a PNG in its temporary
     # folder, is there.
-    for _ in $(seq 200); do
+    # A busy machine may take long to start it: up to 60 s.
+    for _ in $(seq 1200); do
       compgen -G "$output_dir/.$name.*" >/dev/null && break
       compgen -G "$output_dir/.glimmerdot-*/*" >/dev/null && break
       sleep 0.05

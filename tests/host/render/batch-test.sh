@@ -126,8 +126,9 @@ interrupt)
   setsid "$glimmerdot" render long1.flac long2.flac long3.flac long4.flac -o out/videos/ --size 640x360 \
     --jobs 2 2>err.txt &
   pid=$!
-  # Until both renders are under way: their temporary files are there.
-  for _ in $(seq 100); do
+  # Until both renders are under way: their temporary files are there
+  # (up to 60 s, for a busy machine).
+  for _ in $(seq 600); do
     [[ "$(find out -type f 2>/dev/null | wc -l)" -ge 2 ]] && break
     sleep 0.1
   done

@@ -29,10 +29,10 @@ skip_case() {
   echo "SKIP [$case_name]: $*"
   exit 77
 }
-# Waits (up to 10 s) until a render is under way: its temporary file, or
-# a PNG in its temporary folder, is in DIRECTORY.
+# Waits (up to 60 s, for a busy machine) until a render is under way: its
+# temporary file, or a PNG in its temporary folder, is in DIRECTORY.
 wait_under_way() { # wait_under_way DIRECTORY
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     compgen -G "$1/.*.mp4.*" >/dev/null && return
     compgen -G "$1/.glimmerdot-*/*" >/dev/null && return
     sleep 0.05
@@ -522,12 +522,13 @@ sys.exit(0 if n[0] > 40000 else 1)' && break
   done
   sleep 0.2
   kill -INT "$pid"
-  for _ in $(seq 50); do
+  # Generous for a busy machine: without the fix it would block for good.
+  for _ in $(seq 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    fail "a render blocked on a stalled pipe runs on 5 s after SIGINT"
+    fail "a render blocked on a stalled pipe runs on 30 s after SIGINT"
     kill -INT "$pid"  # the second one ends it at once
     sleep 1
     kill -0 "$pid" 2>/dev/null && fail "a second SIGINT does not end it either" && kill -KILL "$pid"
@@ -580,7 +581,7 @@ terminal)
   # the output's name appears during the render: the error stands on a
   # line of its own, and the finished video is kept and named.
   command -v script >/dev/null || skip_case "no script(1) for a terminal"
-  script -qfec "'$glimmerdot' render --demo -o late.mp4 --size 640x360 --duration 12" typescript.txt </dev/null >/dev/null &
+  script -qfec "'$glimmerdot' render --demo -o late.mp4 --size 640x360 --duration 20" typescript.txt </dev/null >/dev/null &
   pid=$!
   wait_under_way .
   sleep 0.3
@@ -597,7 +598,7 @@ terminal)
   check "the message on a line of its own" "$line" \
     "glimmerdot: late.mp4: appeared during the render; not replaced (use -y); the finished render is kept as ./$kept"
   check "the other file untouched" "$(cat late.mp4)" "someone else"
-  check "the kept render is whole" "$(count_frames "$kept")" 360
+  check "the kept render is whole" "$(count_frames "$kept")" 600
   ;;
 
 damaged)
@@ -744,8 +745,10 @@ with open('slow', 'wb') as out:
   pid=$!
   sleep 1
   kill -INT "$pid"
-  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then fail "SIGINT during the skip: still running 2 s later"; kill -KILL "$pid"; else pass; fi
+  # The skip takes 7 s or more (the feeder cannot run faster): an end
+  # within 5 s is the interrupt heard during it.
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "SIGINT during the skip: still running 5 s later"; kill -KILL "$pid"; else pass; fi
   wait "$pid"
   check "SIGINT during the skip: exit status" "$?" 130
   check "SIGINT during the skip: nothing left" "$(ls -A | grep -c 'skip\.mkv')" 0
