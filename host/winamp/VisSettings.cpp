@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace glimmerdot::winamp {
 
@@ -75,11 +74,11 @@ void readSize(const std::string& value, int32_t& field) {
 VisSettings parseSettings(const std::string& text) {
     VisSettings s;
     host::PanelSettings& p = s.panel;
-    std::istringstream lines(text);
-    std::string line;
     bool inSection = false;
-    while (std::getline(lines, line)) {
-        line = trimmed(line);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = trimmed(text.substr(at, end - at));
+        at = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') {
             continue;
         }
