@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "host/media/Spectrum.h"
 
@@ -54,20 +55,50 @@ double hannResponse(double d) {
     return std::sin(x) / x / (1.0 - d * d);
 }
 
-void mapSpectrum(const unsigned char* in, uint8_t* out, int32_t rate) {
+// Plug-in byte j's share of the player's bands: the first band within
+// reach and the weight of each from there on.
+struct BandWeights {
+    int32_t first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<BandWeights> bandWeightsFor(int32_t rate) {
     const double renderBinHz = double(renderSampleRate) / host::spectrumWindow;
     const double playerBandHz = rate / playerBandsPerRate;
+    std::vector<BandWeights> bytes(host::spectrumBytes);
     for (int32_t j = 0; j < host::spectrumBytes; ++j) {
         const double centre = j * renderBinHz;
-        // The player's bands within one render bin of j's frequency.
-        const int32_t first = std::max(0, int32_t(std::ceil((centre - renderBinHz) / playerBandHz - 1e-9)));
-        const int32_t last = std::min(visSamples - 1, int32_t(std::floor((centre + renderBinHz) / playerBandHz + 1e-9)));
-        double strongest = 0.0;
-        // Band 0 is left out: it holds the offset of the player's 8-bit
+        // The player's bands within one render bin of j's frequency. Band
+        // 0 is left out: it holds the offset of the player's 8-bit
         // samples, which render's 16-bit ones do not have.
-        for (int32_t k = std::max(first, 1); k <= last; ++k) {
-            const double d = (k * playerBandHz - centre) / renderBinHz;
-            strongest = std::max(strongest, in[k] * hannResponse(d));
+        const int32_t first = std::max(1, int32_t(std::ceil((centre - renderBinHz) / playerBandHz - 1e-9)));
+        const int32_t last = std::min(visSamples - 1, int32_t(std::floor((centre + renderBinHz) / playerBandHz + 1e-9)));
+        bytes[size_t(j)].first = first;
+        for (int32_t k = first; k <= last; ++k) {
+            bytes[size_t(j)].weights.push_back(hannResponse((k * playerBandHz - centre) / renderBinHz));
+        }
+    }
+    return bytes;
+}
+
+// The weights depend on the rate alone; they are worked out again only
+// when it changes.
+const std::vector<BandWeights>& bandWeights(int32_t rate) {
+    thread_local int32_t cachedRate = 0;
+    thread_local std::vector<BandWeights> cached;
+    if (rate != cachedRate) {
+        cached = bandWeightsFor(rate);
+        cachedRate = rate;
+    }
+    return cached;
+}
+
+void mapSpectrum(const unsigned char* in, uint8_t* out, const std::vector<BandWeights>& bands) {
+    for (int32_t j = 0; j < host::spectrumBytes; ++j) {
+        const BandWeights& band = bands[size_t(j)];
+        double strongest = 0.0;
+        for (size_t i = 0; i < band.weights.size(); ++i) {
+            strongest = std::max(strongest, in[size_t(band.first) + i] * band.weights[i]);
         }
         out[j] = host::spectrumByte(strongest / 255.0 * fullScaleMagnitude);
     }
@@ -85,8 +116,9 @@ void mapVisAudio(const unsigned char (&waveform)[2][visSamples], const unsigned 
     const int32_t second = channels == 1 ? 0 : 1;
     mapWaveform(waveform[0], frame.waveform[0], step);
     mapWaveform(waveform[second], frame.waveform[1], step);
-    mapSpectrum(spectrum[0], frame.spectrum[0], rate);
-    mapSpectrum(spectrum[second], frame.spectrum[1], rate);
+    const std::vector<BandWeights>& bands = bandWeights(rate);
+    mapSpectrum(spectrum[0], frame.spectrum[0], bands);
+    mapSpectrum(spectrum[second], frame.spectrum[1], bands);
 }
 
 }  // namespace glimmerdot::winamp

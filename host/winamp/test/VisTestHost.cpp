@@ -448,6 +448,7 @@ int bench(const Options& o, const WavSound& sound) {
     QueryPerformanceFrequency(&frequency);
     double moduleSeconds = 0.0;
     double pluginSeconds = 0.0;
+    double mappingSeconds = 0.0;
     AudioFrame frame{};
     for (int n = 0; n < o.bench; ++n) {
         fillData(*l.module, sound, analyser, n);
@@ -467,13 +468,16 @@ int bench(const Options& o, const WavSound& sound) {
         QueryPerformanceCounter(&d);
         moduleSeconds += seconds(a, b, frequency);
         pluginSeconds += seconds(c, d, frequency);
+        mappingSeconds += seconds(b, c, frequency);
         waitPumping(0);
     }
     l.module->Quit(l.module);
     const double moduleMs = 1000.0 * moduleSeconds / o.bench;
     const double pluginMs = 1000.0 * pluginSeconds / o.bench;
-    std::printf("size %dx%d, %d frames\nmodule Render %.3f ms\nplug-in render %.3f ms\nratio %.3f\n", width, height,
-                o.bench, moduleMs, pluginMs, moduleMs / pluginMs);
+    const double mappingMs = 1000.0 * mappingSeconds / o.bench;
+    std::printf("size %dx%d, %d frames\nmodule Render %.3f ms\nplug-in render %.3f ms\n"
+                "ratio %.3f (the module's own part %.3f ms, of which the audio mapping %.3f ms)\n",
+                width, height, o.bench, moduleMs, pluginMs, moduleMs / pluginMs, moduleMs - pluginMs, mappingMs);
     return 0;
 }
 
