@@ -82,10 +82,12 @@ std::vector<BandWeights> bandWeightsFor(int32_t rate) {
 }
 
 // The weights depend on the rate alone; they are worked out again only
-// when it changes.
+// when it changes. One thread at a time, as the player calls the module.
+// (Not thread_local: a DLL with thread-local objects to destroy stays
+// pinned in the process until its threads end, and would not unload.)
 const std::vector<BandWeights>& bandWeights(int32_t rate) {
-    thread_local int32_t cachedRate = 0;
-    thread_local std::vector<BandWeights> cached;
+    static int32_t cachedRate = 0;
+    static std::vector<BandWeights> cached;
     if (rate != cachedRate) {
         cached = bandWeightsFor(rate);
         cachedRate = rate;

@@ -48,7 +48,8 @@ constexpr int32_t fallbackSampleRate = 44100;
 // sinc(d) / (1 - d^2), 1 at d = 0 and 1/2 at d = 1, so a sine lights
 // the same three bins it lights in render. The weighted byte v becomes a
 // magnitude v / 255 of a full-scale sine and goes through spectrumByte.
-// Bytes whose frequency lies above the player's bands are 0.
+// Bytes whose frequency lies above the player's bands are 0. The
+// weights are kept for the last rate: call from one thread at a time.
 void mapVisAudio(const unsigned char (&waveform)[2][visSamples], const unsigned char (&spectrum)[2][visSamples],
                  int32_t channels, int32_t sampleRate, AudioFrame& frame);
 
