@@ -21,12 +21,20 @@
 // the window's inner pixels as read back from it, so that two runs
 // compare line by line.
 //
+// --config calls Config and, from a second thread, waits for the dialog,
+// clicks its Visual FX box and OK: the script then finds the setting
+// turned over in the settings file. --toggle-visual-fx opens the panel
+// with a click, clicks its Visual FX row and quits: the module is to keep
+// that change in the settings file.
+//
 // Bench mode (--bench N) renders N frames with the module and the same N
 // with the plug-in's own DLL (glimmerdot.dll, brought to the same
 // settings) on the same mapped audio, one after the other in turns, and
 // prints the time of each per frame and their ratio.
 //
 // Usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] VIS_DLL WAV
+//        glimmerdot-vistest --config VIS_DLL WAV
+//        glimmerdot-vistest --toggle-visual-fx VIS_DLL WAV
 //        glimmerdot-vistest --bench N VIS_DLL WAV PLUGIN_DLL
 //   --frames N          frames to hash (default 120)
 //   --click-at N        the frame after which to click (default 60)
@@ -45,6 +53,8 @@
 #include <vector>
 
 #include "host/media/Settings.h"
+#include "host/winamp/ConfigDialog.h"
+#include "options/PanelRows.h"
 #include "host/winamp/VisAudio.h"
 #include "host/winamp/VisInterface.h"
 #include "host/winamp/VisWindow.h"
@@ -67,6 +77,8 @@ struct Options {
     int frames = 120;
     int clickAt = 60;
     int bench = 0;
+    bool config = false;
+    bool toggleVisualFx = false;
     int expectWidth = 0;  // 0: any size
     int expectHeight = 0;
     const char* vis = nullptr;
@@ -86,6 +98,8 @@ struct Options {
 
 [[noreturn]] void usage() {
     std::fputs("usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] VIS_DLL WAV\n"
+               "       glimmerdot-vistest --config VIS_DLL WAV\n"
+               "       glimmerdot-vistest --toggle-visual-fx VIS_DLL WAV\n"
                "       glimmerdot-vistest --bench N VIS_DLL WAV PLUGIN_DLL\n",
                stderr);
     std::exit(2);
@@ -107,6 +121,10 @@ Options parseOptions(int argc, char** argv) {
             number(o.clickAt);
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             number(o.bench);
+        } else if (std::strcmp(argv[i], "--config") == 0) {
+            o.config = true;
+        } else if (std::strcmp(argv[i], "--toggle-visual-fx") == 0) {
+            o.toggleVisualFx = true;
         } else if (std::strcmp(argv[i], "--expect-size") == 0 && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &o.expectWidth, &o.expectHeight) != 2) {
                 usage();
@@ -414,6 +432,90 @@ int check(const Options& o, const WavSound& sound) {
     return 0;
 }
 
+// The dialog's side, on a thread of its own while Config runs its modal
+// loop on the main one. Its result: 0 when it clicked, else a message.
+const char* dialogResult = "the dialog thread did not run";
+
+DWORD WINAPI clickThroughDialog(void*) {
+    HWND dialog = nullptr;
+    // A generous limit: the dialog opens within a few milliseconds.
+    for (int i = 0; i < 6000 && dialog == nullptr; ++i) {
+        dialog = FindWindowA("#32770", "Glimmerdot");
+        if (dialog == nullptr) {
+            Sleep(10);
+        }
+    }
+    if (dialog == nullptr) {
+        dialogResult = "Config opened no dialog titled Glimmerdot within a minute";
+        PostMessageA(player.hwnd, WM_NULL, 0, 0);
+        return 1;
+    }
+    HWND visualFx = GetDlgItem(dialog, GLIMMERDOT_VISUAL_FX);
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (visualFx == nullptr || ok == nullptr || GetWindow(dialog, GW_OWNER) != player.hwnd) {
+        dialogResult = "the dialog lacks its Visual FX box or OK, or is not owned by the player's window";
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    }
+    SendMessageA(visualFx, BM_CLICK, 0, 0);
+    SendMessageA(ok, BM_CLICK, 0, 0);
+    dialogResult = nullptr;
+    return 0;
+}
+
+int config(const Options& o, const WavSound&) {
+    Loaded l = load(o.vis);
+    l.module->hwndParent = player.hwnd;
+    l.module->hDllInstance = l.dll;
+    HANDLE thread = CreateThread(nullptr, 0, clickThroughDialog, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "glimmerdot-vistest: cannot start a thread\n");
+        return 2;
+    }
+    l.module->Config(l.module);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    if (dialogResult != nullptr) {
+        fail("%s", dialogResult);
+    }
+    unload(l, o.vis);
+    std::fprintf(stderr, "glimmerdot-vistest: Config's dialog took a click on Visual FX and OK\n");
+    return 0;
+}
+
+int toggleVisualFx(const Options& o, const WavSound& sound) {
+    const PlayerVisAnalyser analyser;
+    Loaded l = load(o.vis);
+    init(l, sound);
+    HWND hwnd = moduleWindow();
+    if (hwnd == nullptr) {
+        fail("Init opened no window");
+    }
+    RECT inner{};
+    GetClientRect(hwnd, &inner);
+    // The first click opens the panel; the second, once the first is
+    // handled (the double-click time is 400 ms, 16 frames of 25 ms),
+    // lands on the Visual FX row; 40 more frames let it through.
+    const int second = 40;
+    for (int frame = 0; frame < second + 40; ++frame) {
+        if (frame == 0 || frame == second) {
+            const int32_t y = frame == 0 ? inner.bottom / 2 : panelRowMiddle(7, inner.bottom);
+            const LPARAM at = MAKELPARAM(inner.right / 2, y);
+            PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+        }
+        fillData(*l.module, sound, analyser, frame);
+        if (l.module->Render(l.module) != 0) {
+            fail("Render ended the visualization at frame %d", frame);
+        }
+        waitPumping(0);
+    }
+    l.module->Quit(l.module);
+    unload(l, o.vis);
+    std::fprintf(stderr, "glimmerdot-vistest: clicked the panel's Visual FX row and quit\n");
+    return 0;
+}
+
 double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
@@ -498,5 +600,11 @@ int main(int argc, char** argv) {
     }
     player.lengthMs = int32_t(sound.frames() * 1000 / sound.rate);
     openPlayerWindow();
+    if (o.config) {
+        return config(o, sound);
+    }
+    if (o.toggleVisualFx) {
+        return toggleVisualFx(o, sound);
+    }
     return o.bench > 0 ? bench(o, sound) : check(o, sound);
 }
