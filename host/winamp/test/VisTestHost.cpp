@@ -7,8 +7,8 @@
 //     (getModule(0), and nothing at 1);
 //   - Init, with a main window of this program's own as hwndParent
 //     (titled like the player's: "1. Test Artist - Test Title - Winamp",
-//     and answering the player's time messages), opens one visible
-//     window owned by it;
+//     or --title TEXT, and answering the player's time messages), opens
+//     one visible window owned by it;
 //   - Render, once per delayMs of the module, with waveform and spectrum
 //     made from the WAV as a player makes them (PlayerVis.h), keeps it
 //     going; the window's picture is never black after the first frames
@@ -32,13 +32,14 @@
 // settings) on the same mapped audio, one after the other in turns, and
 // prints the time of each per frame and their ratio.
 //
-// Usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] VIS_DLL WAV
+// Usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] [--title TEXT] VIS_DLL WAV
 //        glimmerdot-vistest --config VIS_DLL WAV
 //        glimmerdot-vistest --toggle-visual-fx VIS_DLL WAV
 //        glimmerdot-vistest --bench N VIS_DLL WAV PLUGIN_DLL
 //   --frames N          frames to hash (default 120)
 //   --click-at N        the frame after which to click (default 60)
 //   --expect-size WxH   the window's inner size the module must open with
+//   --title TEXT        the player's window title
 // Exit status: 0 when every check held, 1 when one failed, 2 on a usage
 // or load error.
 #include <fcntl.h>
@@ -67,7 +68,7 @@ using namespace glimmerdot::winamp;
 
 namespace {
 
-constexpr const char* parentTitle = "1. Test Artist - Test Title - Winamp";
+constexpr const char* defaultParentTitle = "1. Test Artist - Test Title - Winamp";
 constexpr uint32_t panelTextColour = 0xA0FFA0;  // the panel's rows, (160, 255, 160)
 constexpr int32_t panelPixels = 300;            // of that colour: the panel is open
 constexpr int blackFrames = 3;                  // the first frames may still be dark
@@ -77,6 +78,7 @@ struct Options {
     int frames = 120;
     int clickAt = 60;
     int bench = 0;
+    const char* title = defaultParentTitle;  // of the player's window
     bool config = false;
     bool toggleVisualFx = false;
     int expectWidth = 0;  // 0: any size
@@ -97,7 +99,7 @@ struct Options {
 }
 
 [[noreturn]] void usage() {
-    std::fputs("usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] VIS_DLL WAV\n"
+    std::fputs("usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] [--title TEXT] VIS_DLL WAV\n"
                "       glimmerdot-vistest --config VIS_DLL WAV\n"
                "       glimmerdot-vistest --toggle-visual-fx VIS_DLL WAV\n"
                "       glimmerdot-vistest --bench N VIS_DLL WAV PLUGIN_DLL\n",
@@ -121,6 +123,8 @@ Options parseOptions(int argc, char** argv) {
             number(o.clickAt);
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             number(o.bench);
+        } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
+            o.title = argv[++i];
         } else if (std::strcmp(argv[i], "--config") == 0) {
             o.config = true;
         } else if (std::strcmp(argv[i], "--toggle-visual-fx") == 0) {
@@ -161,13 +165,13 @@ LRESULT CALLBACK playerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void openPlayerWindow() {
+void openPlayerWindow(const char* title) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = playerProcedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "GlimmerdotTestPlayer";
     RegisterClassA(&windowClass);
-    player.hwnd = CreateWindowExA(0, windowClass.lpszClassName, parentTitle, WS_OVERLAPPEDWINDOW, 0, 0, 300, 100,
+    player.hwnd = CreateWindowExA(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW, 0, 0, 300, 100,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     if (player.hwnd == nullptr) {
         std::fprintf(stderr, "glimmerdot-vistest: cannot open the player's window\n");
@@ -599,7 +603,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     player.lengthMs = int32_t(sound.frames() * 1000 / sound.rate);
-    openPlayerWindow();
+    openPlayerWindow(o.title);
     if (o.config) {
         return config(o, sound);
     }
