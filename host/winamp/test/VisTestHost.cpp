@@ -488,6 +488,13 @@ int config(const Options& o, const WavSound&) {
 }
 
 int toggleVisualFx(const Options& o, const WavSound& sound) {
+    // The second click must become due within a known number of frames,
+    // so the module's clock has to step by frames, not run on its own.
+    char step[16] = {};
+    if (GetEnvironmentVariableA("GLIMMERDOT_VIS_FRAME_MS", step, sizeof step) == 0 || std::atoi(step) <= 0) {
+        std::fprintf(stderr, "glimmerdot-vistest: --toggle-visual-fx needs GLIMMERDOT_VIS_FRAME_MS\n");
+        return 2;
+    }
     const PlayerVisAnalyser analyser;
     Loaded l = load(o.vis);
     init(l, sound);
@@ -495,19 +502,32 @@ int toggleVisualFx(const Options& o, const WavSound& sound) {
     if (hwnd == nullptr) {
         fail("Init opened no window");
     }
-    RECT inner{};
-    GetClientRect(hwnd, &inner);
-    // The first click opens the panel; the second, once the first is
-    // handled (the double-click time is 400 ms, 16 frames of 25 ms),
-    // lands on the Visual FX row; 40 more frames let it through.
-    const int second = 40;
-    for (int frame = 0; frame < second + 40; ++frame) {
-        if (frame == 0 || frame == second) {
-            const int32_t y = frame == 0 ? inner.bottom / 2 : panelRowMiddle(7, inner.bottom);
-            const LPARAM at = MAKELPARAM(inner.right / 2, y);
-            PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+    const auto click = [hwnd](int32_t x, int32_t y) {
+        PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    int32_t width = 0;
+    int32_t height = 0;
+    windowPixels(hwnd, width, height);
+    // The first click opens the panel; once it shows, the second lands on
+    // the Visual FX row, and frames of the double-click time and more
+    // (400 ms) let it through.
+    click(width / 2, height / 2);
+    int frame = 0;
+    for (bool open = false; !open; ++frame) {
+        if (frame == panelFrameLimit) {
+            fail("the first click did not open the panel within %d frames", panelFrameLimit);
         }
+        fillData(*l.module, sound, analyser, frame);
+        if (l.module->Render(l.module) != 0) {
+            fail("Render ended the visualization at frame %d", frame);
+        }
+        waitPumping(0);
+        open = countColour(windowPixels(hwnd, width, height), panelTextColour) >= panelPixels;
+    }
+    click(width / 2, panelRowMiddle(7, height));
+    const int through = frame + 1000 / std::atoi(step) + 2;
+    for (; frame < through; ++frame) {
         fillData(*l.module, sound, analyser, frame);
         if (l.module->Render(l.module) != 0) {
             fail("Render ended the visualization at frame %d", frame);
