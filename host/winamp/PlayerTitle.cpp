@@ -1,6 +1,8 @@
 // The player's window title turned into the plug-in's two text lines.
 #include "host/winamp/PlayerTitle.h"
 
+#include "host/media/TrackQuery.h"
+
 #include <cctype>
 #include <cstdint>
 #include <string_view>
@@ -87,14 +89,14 @@ std::optional<std::string> trackFromWindowText(const std::string& text) {
     const std::string padded = " " + rest;
     const size_t dash = padded.find(" - ");
     if (dash == std::string::npos) {
-        return rest;
+        return host::shortenedLine(rest);
     }
     const std::string artist = trimmed(padded.substr(0, dash));
     const std::string title = trimmed(padded.substr(dash + 3));
     if (artist.empty() || title.empty()) {
-        return artist.empty() ? title : artist;
+        return host::shortenedLine(artist.empty() ? title : artist);
     }
-    return artist + " / " + title;
+    return host::shortenedLine(artist) + " / " + host::shortenedLine(title);
 }
 
 }  // namespace glimmerdot::winamp

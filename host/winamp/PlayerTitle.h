@@ -4,7 +4,8 @@
 // loaded (with " [Paused]" or " [Stopped]" after it as the case may be).
 // trackFromWindowText takes the number and the player's name off and
 // gives the plug-in "Artist / Title", the two lines it shows (split at
-// the first " - "; a title without one is one line). A window text of
+// the first " - "; a title without one is one line), each shortened as
+// the other hosts shorten them (host::shortenedLine). A window text of
 // another form (another player, or no track) gives nothing, and the
 // module leaves the plug-in on the shared track block then.
 #pragma once

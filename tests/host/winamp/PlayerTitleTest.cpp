@@ -27,6 +27,9 @@ TEST(PlayerTitle, TakesNumberAndPlayerNameOff) {
         {"1999. - Winamp", "1999."},  // a number that is the title
         {"Artist - Title - Winamp", "Artist / Title"},
         {"5. - Title - Winamp", "Title"},
+        // Each line at most 32 characters, as the other hosts give them.
+        {"2. The Very Long Name Of Some Orchestra Here - A Title - Winamp", "The Very Long Name Of Some..."
+                                                                             " / A Title"},
         {"Winamp 5.9", nullptr},
         {"Winamp", nullptr},
         {"MusicBee", nullptr},
