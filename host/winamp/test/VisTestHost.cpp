@@ -442,15 +442,17 @@ const char* dialogResult = "the dialog thread did not run";
 
 DWORD WINAPI clickThroughDialog(void*) {
     HWND dialog = nullptr;
-    // A generous limit: the dialog opens within a few milliseconds.
+    // The dialog is ready once it shows: its controls are made and
+    // filled before that. A generous limit: it opens within milliseconds.
     for (int i = 0; i < 6000 && dialog == nullptr; ++i) {
         dialog = FindWindowA("#32770", "Glimmerdot");
-        if (dialog == nullptr) {
+        if (dialog == nullptr || !IsWindowVisible(dialog)) {
+            dialog = nullptr;
             Sleep(10);
         }
     }
     if (dialog == nullptr) {
-        dialogResult = "Config opened no dialog titled Glimmerdot within a minute";
+        dialogResult = "Config showed no dialog titled Glimmerdot within a minute";
         PostMessageA(player.hwnd, WM_NULL, 0, 0);
         return 1;
     }
