@@ -16,7 +16,9 @@
 //   - a click in the middle of the window opens the options panel: its
 //     light green text shows up in the picture;
 //   - Quit destroys the window, and the DLL unloads;
-//   - a second load: closing the window makes the next Render return 1.
+//   - a second load: a double click makes the window fullscreen without
+//     opening the panel, Alt+Enter takes it back, and closing the window
+//     makes the next Render return 1.
 // It prints "<frame> <hash>" for each frame of the first load, a hash of
 // the window's inner pixels as read back from it, so that two runs
 // compare line by line.
@@ -416,11 +418,51 @@ int check(const Options& o, const WavSound& sound) {
     if (hwnd == nullptr) {
         fail("the second Init opened no window");
     }
-    for (int frame = 0; frame < 3; ++frame) {
+    const auto renderOne = [&](int frame) {
         fillData(*l.module, sound, analyser, frame);
         if (l.module->Render(l.module) != 0) {
             fail("Render ended the second visualization at frame %d", frame);
         }
+    };
+    const auto innerOf = [](HWND window) {
+        RECT inner{};
+        GetClientRect(window, &inner);
+        return inner;
+    };
+    renderOne(0);
+    const RECT windowed = innerOf(hwnd);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG screenWidth = monitor.rcMonitor.right - monitor.rcMonitor.left;
+    const LONG screenHeight = monitor.rcMonitor.bottom - monitor.rcMonitor.top;
+    // A double click: fullscreen, and no panel from its first press.
+    const LPARAM middle = MAKELPARAM(windowed.right / 2, windowed.bottom / 2);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, middle);
+    PostMessageA(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, middle);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, middle);
+    renderOne(1);
+    inner = innerOf(hwnd);
+    if (inner.right != screenWidth || inner.bottom != screenHeight) {
+        fail("a double click made the window %ldx%ld, not the screen's %ldx%ld", inner.right, inner.bottom,
+             screenWidth, screenHeight);
+    }
+    for (int frame = 2; frame < 40; ++frame) {  // past the double-click time
+        renderOne(frame);
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (countColour(windowPixels(hwnd, width, height), panelTextColour) >= panelPixels) {
+        fail("the double click opened the panel");
+    }
+    // Alt+Enter (the Alt bit, 29, in the key data): back to the window.
+    PostMessageA(hwnd, WM_SYSKEYDOWN, VK_RETURN, LPARAM(1) << 29);
+    renderOne(40);
+    inner = innerOf(hwnd);
+    if (inner.right != windowed.right || inner.bottom != windowed.bottom) {
+        fail("Alt+Enter left the window at %ldx%ld, not %ldx%ld", inner.right, inner.bottom, windowed.right,
+             windowed.bottom);
     }
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     if (l.module->Render(l.module) != 1) {
@@ -432,7 +474,7 @@ int check(const Options& o, const WavSound& sound) {
     }
     unload(l, o.vis);
     std::fprintf(stderr, "glimmerdot-vistest: %d frames; the picture moved in %d; Quit closed the window and "
-                         "the DLL unloaded\n", o.frames, moved);
+                         "the DLL unloaded; fullscreen and back; closing the window ended it\n", o.frames, moved);
     return 0;
 }
 
