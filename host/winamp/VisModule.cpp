@@ -248,11 +248,32 @@ int renderEntry(VisModule* module) {
     return 0;
 }
 
+// A player that keeps the DLL loaded may start it again: the plug-in is
+// left with its panel closed, holding the settings the clicks gave it,
+// from which the next Init changes them.
+void closePanel(Session& s) {
+    // At the size of the last frame, for which the panel's rows were laid out.
+    const int32_t width = s.window.width;
+    const int32_t height = s.window.height;
+    if (width > 0 && height > 0 && host::panelOpenNext(s.panel, width, height)) {
+        const host::CloseClick close = host::closeClick(s.panel, height);
+        plugin().clicked(close.x, close.y);
+        host::clickGiven(s.panel, close.x, close.y);
+        AudioFrame silence{};
+        silence.timeStamp = s.frame.timeStamp + 1;
+        s.pixels.assign(size_t(width) * size_t(height), 0);
+        plugin().render(s.pixels.data(), width, height, width, &silence);
+        host::frameRendered(s.panel, width, height);
+    }
+    pluginHolds = s.panel.shown.settings;
+}
+
 void quitEntry(VisModule*) {
     if (!session) {
         return;
     }
     keepSettings(*session);
+    closePanel(*session);
     closeVisWindow(session->window);
     plugin().receiveQuery(nullptr);
     session.reset();

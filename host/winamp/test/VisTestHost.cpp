@@ -15,7 +15,8 @@
 //     and moves from frame to frame;
 //   - a click in the middle of the window opens the options panel: its
 //     light green text shows up in the picture;
-//   - Quit destroys the window, and the DLL unloads;
+//   - Quit destroys the window; Init again without unloading starts
+//     with the panel closed; after the next Quit the DLL unloads;
 //   - a second load: a double click makes the window fullscreen without
 //     opening the panel, Alt+Enter takes it back, and closing the window
 //     makes the next Render return 1.
@@ -409,6 +410,26 @@ int check(const Options& o, const WavSound& sound) {
     if (IsWindow(hwnd) || moduleWindow() != nullptr) {
         fail("Quit left the module's window");
     }
+    // Started again without unloading (some players keep the DLL): the
+    // panel that was open at Quit is closed.
+    init(l, sound);
+    hwnd = moduleWindow();
+    if (hwnd == nullptr) {
+        fail("Init after Quit opened no window");
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        fillData(*l.module, sound, analyser, frame);
+        if (l.module->Render(l.module) != 0) {
+            fail("Render after a restart ended the visualization at frame %d", frame);
+        }
+        int32_t width = 0;
+        int32_t height = 0;
+        const int32_t panel = countColour(windowPixels(hwnd, width, height), panelTextColour);
+        if (panel >= panelPixels) {
+            fail("after Quit and Init, frame %d shows the panel (%d pixels)", frame, panel);
+        }
+    }
+    l.module->Quit(l.module);
     unload(l, o.vis);
 
     // Closing the window ends the visualization.

@@ -19,7 +19,7 @@ TEST(PlayerTitle, TakesNumberAndPlayerNameOff) {
     const TitleCase cases[] = {
         {"1. Artist - Title - Winamp", "Artist / Title"},
         {"123. Some Band - A Song - Winamp", "Some Band / A Song"},
-        {"7. Artist - Title - Part 2 - Winamp", "Artist / Title - Part 2"},
+        {"7. Artist - Title - Live - Winamp", "Artist / Title - Live"},
         {"12. Just A Title - Winamp", "Just A Title"},
         {"3. Artist - Title - Winamp [Paused]", "Artist / Title"},
         {"3. Artist - Title - Winamp [Stopped]", "Artist / Title"},
