@@ -32,8 +32,9 @@
 //
 // Bench mode (--bench N) renders N frames with the module and the same N
 // with the plug-in's own DLL (glimmerdot.dll, brought to the same
-// settings) on the same mapped audio, one after the other in turns, and
-// prints the time of each per frame and their ratio.
+// settings and told the same track) on the same mapped audio, one after
+// the other in turns, and prints the time of each per frame and their
+// ratio.
 //
 // Usage: glimmerdot-vistest [--frames N] [--click-at N] [--expect-size WxH] [--title TEXT] VIS_DLL WAV
 //        glimmerdot-vistest --config VIS_DLL WAV
@@ -58,6 +59,8 @@
 
 #include "host/media/Settings.h"
 #include "host/winamp/ConfigDialog.h"
+#include "host/winamp/PlayerTitle.h"
+#include "host/winamp/TitleQuery.h"
 #include "options/PanelRows.h"
 #include "host/winamp/VisAudio.h"
 #include "host/winamp/VisInterface.h"
@@ -634,6 +637,13 @@ int bench(const Options& o, const WavSound& sound) {
     // The module's default settings, which the file beside it may change;
     // the module reads the same ones.
     host::applySettings(*plugin, host::PanelSettings{}, width, height, 25.0, pixels);
+    // The track as the module tells it from the player's window, so that
+    // both draw the same text.
+    TitleQuery track;
+    track.setDisplay(trackFromWindowText(asciiText(std::vector<uint16_t>(o.title, o.title + std::strlen(o.title))))
+                         .value_or(""));
+    track.setLength(player.lengthMs / 1000 * 1000);
+    plugin->receiveQuery(&track);
 
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
@@ -643,6 +653,7 @@ int bench(const Options& o, const WavSound& sound) {
     AudioFrame frame{};
     for (int n = 0; n < o.bench; ++n) {
         fillData(*l.module, sound, analyser, n);
+        track.setPosition(player.positionMs);
         LARGE_INTEGER a{};
         LARGE_INTEGER b{};
         LARGE_INTEGER c{};
