@@ -86,6 +86,16 @@ std::optional<host::PanelSettings> pluginHolds;
 
 const ModuleDescriptor& plugin() { return *QueryModule(); }
 
+// This DLL's own handle, for its resources, its window class and the
+// folder of its settings file: the one the player fills in may be
+// missing.
+HINSTANCE thisDll() {
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&plugin), &self);
+    return self;
+}
+
 uint64_t clockMs(const Session& s) {
     if (s.fixedFrameMs > 0) {
         return uint64_t(s.frames) * uint64_t(s.fixedFrameMs);
@@ -174,7 +184,7 @@ void keepSettings(const Session& s) {
 extern "C" {
 
 void configEntry(VisModule* module) {
-    showConfigDialog(module->hDllInstance, module->hwndParent);
+    showConfigDialog(thisDll(), module->hwndParent);
 }
 
 int initEntry(VisModule* module) {
@@ -182,9 +192,9 @@ int initEntry(VisModule* module) {
         return 1;  // one visualization at a time
     }
     auto s = std::make_unique<Session>();
-    s->settingsPath = settingsPath(module->hDllInstance);
+    s->settingsPath = settingsPath(thisDll());
     s->fileSettings = readSettingsFile(s->settingsPath);
-    if (!openVisWindow(s->window, module->hwndParent, module->hDllInstance, s->fileSettings.width,
+    if (!openVisWindow(s->window, module->hwndParent, thisDll(), s->fileSettings.width,
                        s->fileSettings.height)) {
         return 1;
     }
