@@ -18,8 +18,9 @@
 //   - Quit destroys the window; Init again without unloading starts
 //     with the panel closed; after the next Quit the DLL unloads;
 //   - a second load: a double click makes the window fullscreen without
-//     opening the panel, Alt+Enter takes it back, and closing the window
-//     makes the next Render return 1.
+//     opening the panel, Alt+Enter takes it back, a key pressed in it
+//     reaches the player's window, and closing the window makes the next
+//     Render return 1.
 // It prints "<frame> <hash>" for each frame of the first load, a hash of
 // the window's inner pixels as read back from it, so that two runs
 // compare line by line.
@@ -160,6 +161,7 @@ struct Player {
     HWND hwnd = nullptr;
     int32_t positionMs = 0;
     int32_t lengthMs = 0;
+    WPARAM lastKey = 0;  // the last key pressed on the player's window
 };
 Player player;
 
@@ -167,6 +169,10 @@ LRESULT CALLBACK playerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     // The time messages: position in ms (0) and length in s (1).
     if (message == WM_USER && lParam == 105) {
         return wParam == 0 ? player.positionMs : wParam == 1 ? player.lengthMs / 1000 : -1;
+    }
+    if (message == WM_KEYDOWN) {
+        player.lastKey = wParam;
+        return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -487,6 +493,16 @@ int check(const Options& o, const WavSound& sound) {
     if (inner.right != windowed.right || inner.bottom != windowed.bottom) {
         fail("Alt+Enter left the window at %ldx%ld, not %ldx%ld", inner.right, inner.bottom, windowed.right,
              windowed.bottom);
+    }
+    // A key of the player's, pressed in the module's window, reaches the
+    // player's window.
+    PostMessageA(hwnd, WM_KEYDOWN, 'X', 1);
+    renderOne(41);
+    for (int i = 0; i < 100 && player.lastKey != 'X'; ++i) {
+        waitPumping(10);
+    }
+    if (player.lastKey != 'X') {
+        fail("a key pressed in the module's window did not reach the player's window");
     }
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
     if (l.module->Render(l.module) != 1) {
