@@ -34,7 +34,8 @@ struct WebHost {
     std::unique_ptr<web::WebTrack> previous;  // kept until the plug-in has the new query
     std::unique_ptr<web::LiveRing> live;      // present while live input is shown
     double liveStartMs = 0.0;
-    int64_t exportStartMs = 0;  // of the export's range, while exporting
+    int64_t exportStartMs = 0;      // of the export's range, while exporting
+    int64_t exportStartSample = 0;  // and its first sample
     host::SpectrumAnalyser analyser;
     AudioFrame frame;
     std::vector<uint32_t> pixels;
@@ -95,6 +96,30 @@ EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display, double
     }
     h.input = {};
     useTrack(h, web::makeTrack(std::move(samples), display != nullptr ? display : ""));
+    return 1;
+}
+
+// A streamed track of `lengthFrames` sample frames (44.1 kHz), named
+// `display` (UTF-8, from gdText); its samples come with gdTrackPiece.
+EMSCRIPTEN_KEEPALIVE int gdStreamTrack(double lengthFrames, const char* display) {
+    WebHost& h = webHost();
+    if (!(lengthFrames >= 0.0) || lengthFrames > 9.0e15) {
+        return 0;
+    }
+    useTrack(h, web::makeStreamedTrack(int64_t(lengthFrames), display != nullptr ? display : ""));
+    return 1;
+}
+
+// `frames` samples of each channel from the staging area (left, then
+// right) at track frame `start` of the streamed track.
+EMSCRIPTEN_KEEPALIVE int gdTrackPiece(double start, int32_t frames, double positiveScale) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || h.track->window == nullptr || !(start >= 0.0) || frames < 0 ||
+        size_t(frames) * 2 > h.input.size()) {
+        return 0;
+    }
+    web::putWindow(*h.track->window, int64_t(start), h.input.data(), h.input.data() + frames, size_t(frames),
+                   positiveScale);
     return 1;
 }
 
@@ -192,11 +217,14 @@ EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
         return 0;
     }
     const auto startSample = int64_t(std::llround(startSeconds * host::sampleRate));
-    if (startSample >= h.track->source->lengthSamples()) {
+    if (startSample >= web::trackLength(*h.track)) {
         return 0;
     }
-    h.track->source->rewind();
-    h.track->stream = std::make_unique<host::SampleStream>(*h.track->source, startSample);
+    if (h.track->window == nullptr) {
+        h.track->source->rewind();
+        h.track->stream = std::make_unique<host::SampleStream>(*h.track->source, startSample);
+    }
+    h.exportStartSample = startSample;
     h.exportStartMs = int64_t(std::llround(startSeconds * 1000.0));
     return 1;
 }
@@ -210,7 +238,13 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* gdExportFrame(int32_t n, int32_t fps, int32
         return nullptr;
     }
     h.pixels.resize(size_t(width) * size_t(height));
-    host::fillAudioFrame(h.frame, n, fps, *h.track->stream, h.analyser);
+    if (h.track->window != nullptr) {
+        web::fillWindowFrame(*h.track->window, h.exportStartSample + host::frameStartSample(n, fps), h.analyser,
+                             h.frame);
+        h.frame.timeStamp = host::frameTimeStamp(n, fps);
+    } else {
+        host::fillAudioFrame(h.frame, n, fps, *h.track->stream, h.analyser);
+    }
     h.track->query->setPosition(int32_t(std::min<int64_t>(h.exportStartMs + int64_t(n) * 1000 / fps, INT32_MAX)));
     web::renderModule(h.module, h.pixels.data(), width, height, width, h.frame);
     return h.pixels.data();

@@ -19,7 +19,8 @@ import {
   type StreamTargetChunk,
 } from 'mediabunny';
 import { BlockFile } from './block-file';
-import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
+import { loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { openStreamed, pieces, type Piece } from './stream';
 import type { ExportJob, FromExport } from './protocol';
 
 const trackRate = 44100;
@@ -46,8 +47,28 @@ export function fileNameFor(title: string, format: string): string {
   return `${safe === '' ? 'glimmerdot' : safe}.${format}`;
 }
 
-// The track in the module, and its samples as planar floats for the sound.
-function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
+// The track in the module: its samples as planar floats for the sound, or
+// for a long file its pieces, decoded as the frames need them.
+interface Sound {
+  planar: [Float32Array, Float32Array] | null;
+  pieces: ((from: number) => AsyncGenerator<Piece>) | null;
+  frames: number;
+  display: string;
+  positiveScale: number;
+}
+async function loadSource(m: GlimmerdotModule, job: ExportJob): Promise<Sound> {
+  if (job.source.kind === 'stream') {
+    const { file, display, positiveScale } = job.source;
+    const streamed = await openStreamed(file, 0);
+    if (streamed === null) throw new Error(`${file.name}: this browser cannot read the file again`);
+    m._gdStreamTrack(streamed.frames, writeText(m, display));
+    return { planar: null, pieces: (from) => pieces(streamed, from), frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
+  }
+  const whole = loadWhole(m, job);
+  return { ...whole, pieces: null, frames: whole.planar[0].length, positiveScale: 0 };
+}
+
+function loadWhole(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
   if (job.source.kind === 'demo') {
     const frames = m._gdLoadDemo();
     const start = m._gdTrackSamples() >> 1;
@@ -59,6 +80,7 @@ function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Arra
     }
     return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
   }
+  if (job.source.kind !== 'file') throw new Error('not a whole track');
   const { left, right, display, positiveScale } = job.source;
   const input = m._gdInput(left.length * 2) >> 2;
   m.HEAPF32.set(left, input);
@@ -116,8 +138,9 @@ async function run(job: ExportJob): Promise<void> {
   const codecs = await chooseCodecs(job);
   const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
-  const { planar, display } = loadSource(m, job);
-  const trackSeconds = planar[0].length / trackRate;
+  const sound = await loadSource(m, job);
+  const { planar, display } = sound;
+  const trackSeconds = sound.frames / trackRate;
   if (m._gdExportBegin(job.start) !== 1) {
     throw new Error(`the start, ${job.start.toFixed(2)} s, lies after the end of the track (${trackSeconds.toFixed(2)} s)`);
   }
@@ -145,9 +168,36 @@ async function run(job: ExportJob): Promise<void> {
 
   // The sound of the rendered frames: render's chunks of each frame put end to end.
   const firstSample = Math.round(job.start * trackRate);
-  const lastSample = Math.min(firstSample + frameStartSample(total, job.fps), planar[0].length);
+  const lastSample = Math.min(firstSample + frameStartSample(total, job.fps), sound.frames);
   let audioAt = firstSample;
+  const addPlanar = async (left: Float32Array, right: Float32Array, at: number) => {
+    const data = new Float32Array(left.length * 2);
+    data.set(left, 0);
+    data.set(right, left.length);
+    const s = new AudioSample({ data, format: 'f32-planar', numberOfChannels: 2, sampleRate: trackRate, timestamp: (at - firstSample) / trackRate });
+    await audio.add(s);
+    s.close();
+  };
+  // A long file: each piece goes into the module's window and, up to the
+  // last sample, to the sound.
+  const streamPieces = sound.pieces?.(firstSample) ?? null;
+  let windowEnd = firstSample;
+  const decodeUntil = async (sample: number) => {
+    while (streamPieces !== null && windowEnd < sample) {
+      const next = await streamPieces.next();
+      if (next.done) {
+        windowEnd = Infinity;
+        break;
+      }
+      const piece = next.value;
+      putPiece(m, piece.start, piece.left, piece.right, sound.positiveScale);
+      windowEnd = piece.start + piece.left.length;
+      const end = Math.min(windowEnd, lastSample) - piece.start;
+      if (end > 0) await addPlanar(piece.left.subarray(0, end), piece.right.subarray(0, end), piece.start);
+    }
+  };
   const addAudioUntil = async (sample: number) => {
+    if (planar === null) return;
     while (audioAt < Math.min(sample, lastSample)) {
       const end = Math.min(audioAt + audioStepSeconds * trackRate, lastSample);
       const data = new Float32Array((end - audioAt) * 2);
@@ -163,6 +213,7 @@ async function run(job: ExportJob): Promise<void> {
   const hashes: string[] = [];
   const frameBytes = job.width * job.height * 4;
   for (let n = 0; n < total; n++) {
+    await timedAsync('decode', () => decodeUntil(firstSample + frameStartSample(n, job.fps) + 512));
     const pointer = timed('render', () => m._gdExportFrame(n, job.fps, job.width, job.height));
     if (job.frameHashes) hashes.push(hashPixels(new Uint32Array(m.HEAPU8.buffer, pointer, job.width * job.height)));
     // Straight from the module's memory: the VideoFrame takes its own copy,
@@ -178,6 +229,8 @@ async function run(job: ExportJob): Promise<void> {
     if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
   }
   await addAudioUntil(lastSample);
+  await decodeUntil(lastSample);
+  await streamPieces?.return(undefined);
   if (job.frameHashes) scope.postMessage({ kind: 'hashes', hashes });
   await timedAsync('finalize', () => output.finalize());
   const blobStart = performance.now();

@@ -41,12 +41,13 @@ export class Frames {
     this.worker.postMessage(message, transfer);
   }
 
-  // Asks for a frame unless one is being made.
-  frame(width: number, height: number, seconds: number, clockMs: number, silent: boolean): void {
-    if (this.inFlight) return;
+  // Asks for a frame unless one is being made; false when one is.
+  frame(width: number, height: number, seconds: number, clockMs: number, silent: boolean): boolean {
+    if (this.inFlight) return false;
     this.inFlight = true;
     this.askedAt = performance.now();
     this.post({ kind: 'frame', width, height, seconds, clockMs, silent });
+    return true;
   }
 }
 

@@ -7,6 +7,7 @@ import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
 import { displayStringOf } from './tags';
+import { openStreamed, streamFromSeconds } from './stream';
 import {
   largestSize,
   panelFromAddress,
@@ -25,6 +26,7 @@ const canvas = $<HTMLCanvasElement>('picture');
 const messageLine = $<HTMLDivElement>('message');
 const fileInput = $<HTMLInputElement>('files');
 const titleLine = $<HTMLSpanElement>('title');
+const loadingLine = $<HTMLDivElement>('loading');
 
 function say(text: string, isError = false): void {
   messageLine.textContent = text;
@@ -83,16 +85,58 @@ function drawableSize(): { width: number; height: number } {
   return { width, height };
 }
 
+// Paused (a track there, its sound stopped) or hidden, nothing new can be
+// drawn: a picture is made only when the size or the second heard
+// changed, and for a second after a click, while the panel answers it.
+const clickRedrawFrames = 60;
+let lastDrawn = '';
+let redrawFrames = 0;
+let ticks = 0;
 function tick(): void {
-  if (ready) {
+  document.body.dataset.ticks = String(++ticks);
+  if (ready && !document.hidden) {
     const { width, height } = drawableSize();
     const seconds = playback.heardSeconds(page.latencyOffsetMs);
-    frames.frame(width, height, seconds, performance.now() - clockStart, current < 0 && !capture.active);
+    const paused = current >= 0 && !playback.playing && !capture.active;
+    const drawn = `${width}x${height} ${seconds}`;
+    if ((!paused || drawn !== lastDrawn || redrawFrames > 0) &&
+        frames.frame(width, height, seconds, performance.now() - clockStart, current < 0 && !capture.active)) {
+      lastDrawn = drawn;
+      redrawFrames = Math.max(redrawFrames - 1, 0);
+    }
     document.body.dataset.size = `${width}x${height}`;
     document.body.dataset.heard = seconds.toFixed(3);
+    document.body.dataset.paused = String(paused);
+    showPosition(seconds);
   }
   requestAnimationFrame(tick);
 }
+
+// The time and the seek bar, while the bar is not being dragged.
+const seekBar = $<HTMLInputElement>('seek');
+const timeLine = $<HTMLSpanElement>('time');
+let seeking = false;
+function clock(seconds: number): string {
+  const s = Math.floor(seconds);
+  const hms = s >= 3600 ? [Math.floor(s / 3600), Math.floor(s / 60) % 60, s % 60] : [Math.floor(s / 60), s % 60];
+  return hms.map((v, i) => (i === 0 ? String(v) : String(v).padStart(2, '0'))).join(':');
+}
+function showPosition(seconds: number): void {
+  const duration = playback.duration;
+  const text = `${clock(seconds)} / ${clock(duration)}`;
+  if (timeLine.textContent !== text) timeLine.textContent = text;
+  if (!seeking) {
+    seekBar.max = String(duration);
+    seekBar.value = String(seconds);
+  }
+}
+seekBar.addEventListener('input', () => {
+  seeking = true;
+});
+seekBar.addEventListener('change', () => {
+  seeking = false;
+  playback.seek(Number(seekBar.value));
+});
 
 async function playEntry(index: number): Promise<void> {
   capture.stop();
@@ -112,6 +156,35 @@ async function playEntry(index: number): Promise<void> {
     return; // plays when the worker sends the samples
   }
   const file = entry.file;
+  // Until the sound starts: what is being read (a long file's length is
+  // found first, a short one is decoded whole).
+  loadingLine.textContent = `Loading ${file.name} ...`;
+  document.body.dataset.loading = file.name;
+  const loaded = () => {
+    delete document.body.dataset.loading;
+    loadingLine.textContent = '';
+  };
+  const streamed = await openStreamed(file, streamFromSeconds);
+  if (ticket !== loading) {
+    streamed?.input.dispose();
+    return;
+  }
+  if (streamed !== null) {
+    const [display, positiveScale] = await Promise.all([displayStringOf(file), playback.decoderPositiveScale()]);
+    if (ticket !== loading) {
+      streamed.input.dispose();
+      return;
+    }
+    exportSource = { kind: 'stream', file, display, positiveScale };
+    frames.post({ kind: 'stream', frames: streamed.frames, display });
+    document.body.dataset.posted = file.name;
+    startAddressExport();
+    playback.playStream(streamed, (piece) =>
+      frames.post({ kind: 'piece', start: piece.start, left: piece.left, right: piece.right, positiveScale }, [piece.left.buffer, piece.right.buffer]));
+    loaded();
+    soundHint();
+    return;
+  }
   try {
     const [buffer, display, positiveScale] = await Promise.all([
       file.arrayBuffer().then((data) => playback.decode(data)),
@@ -123,11 +196,14 @@ async function playEntry(index: number): Promise<void> {
     const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
     exportSource = { kind: 'file', left, right, display, positiveScale };
     frames.post({ kind: 'track', left, right, display, positiveScale });
+    document.body.dataset.posted = file.name;
     startAddressExport();
     playback.play(buffer);
+    loaded();
     soundHint();
   } catch {
     if (ticket !== loading) return;
+    loaded();
     if (addressExport !== null && index + 1 >= playlist.length) {
       say(`${file.name}: the browser cannot decode this file; no video was made.`, true);
       document.body.dataset.exportState = 'failed';
@@ -211,6 +287,7 @@ canvas.addEventListener('click', (event) => {
   heldClick = window.setTimeout(() => {
     heldClick = null;
     frames.post({ kind: 'click', x, y });
+    redrawFrames = clickRedrawFrames;
   }, doubleClickMs);
 });
 canvas.addEventListener('dblclick', () => toggleFullscreen());

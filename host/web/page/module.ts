@@ -9,6 +9,8 @@ export interface GlimmerdotModule {
   _gdText(bytes: number): number;
   _gdLoadTrack(frames: number, display: number, positiveScale: number): number;
   _gdLoadDemo(): number;
+  _gdStreamTrack(frames: number, display: number): number;
+  _gdTrackPiece(start: number, frames: number, positiveScale: number): number;
   _gdTrackSamples(): number;
   _gdTrackDisplay(): number;
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
@@ -31,6 +33,15 @@ export async function loadModule(): Promise<GlimmerdotModule> {
   const response = await fetch(new URL('glimmerdot-web.wasm', base));
   if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
   return factory({ wasmBinary: await response.arrayBuffer() });
+}
+
+// A streamed track's piece into the module (gdTrackPiece).
+export function putPiece(m: GlimmerdotModule, start: number, left: Float32Array, right: Float32Array, positiveScale: number): void {
+  const frames = left.length;
+  const input = m._gdInput(frames * 2) >> 2;
+  m.HEAPF32.set(left, input);
+  m.HEAPF32.set(right, input + frames);
+  m._gdTrackPiece(start, frames, positiveScale);
 }
 
 export function readString(m: GlimmerdotModule, pointer: number): string {

@@ -3,6 +3,8 @@
 export type ToWorker =
   | { kind: 'start'; canvas: OffscreenCanvas; settings: number; width: number; height: number }
   | { kind: 'track'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
+  | { kind: 'stream'; frames: number; display: string }
+  | { kind: 'piece'; start: number; left: Float32Array; right: Float32Array; positiveScale: number }
   | { kind: 'demo' }
   | { kind: 'live'; display: string; clockMs: number }
   | { kind: 'samples'; left: Float32Array; right: Float32Array }
@@ -21,7 +23,9 @@ export type FromWorker =
 export type VideoFormat = 'webm' | 'mp4';
 export type ExportSource =
   | { kind: 'demo' }
-  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string; positiveScale: number };
+  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
+  // A long file: the export worker decodes the range it needs itself.
+  | { kind: 'stream'; file: File; display: string; positiveScale: number };
 export interface ExportJob {
   kind: 'export';
   source: ExportSource;

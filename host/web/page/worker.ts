@@ -1,7 +1,7 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
-import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
+import { loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import type { FromWorker, ToWorker } from './protocol';
 
 interface WorkerScope {
@@ -17,6 +17,9 @@ let context: OffscreenCanvasRenderingContext2D | null = null;
 let canvas: OffscreenCanvas | null = null;
 let lastSettings = -1;
 let framesSinceClick = -1;
+// What the page sent while the module was still loading (a file opened
+// at once, a click), handled in order once it is there.
+let waiting: ToWorker[] | null = [];
 
 function send(message: FromWorker, transfer: Transferable[] = []): void {
   scope.postMessage(message, transfer);
@@ -32,6 +35,9 @@ async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<voi
   lastSettings = m._gdSettings();
   send({ kind: 'ready' });
   send({ kind: 'settings', settings: lastSettings });
+  const queued = waiting ?? [];
+  waiting = null;
+  for (const message of queued) handle(m, message);
 }
 
 function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'track' }>): void {
@@ -96,10 +102,25 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
     start(message).catch((error: unknown) => send({ kind: 'failed', reason: String(error) }));
     return;
   }
-  if (module === null) return;
+  if (module === null) {
+    // The page asks for frames only once it is told 'ready'.
+    if (message.kind !== 'frame') waiting?.push(message);
+    return;
+  }
+  handle(module, message);
+};
+
+function handle(module: GlimmerdotModule, message: ToWorker): void {
   switch (message.kind) {
     case 'track':
       loadTrack(module, message);
+      break;
+    case 'stream':
+      module._gdStreamTrack(message.frames, writeText(module, message.display));
+      send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
+      break;
+    case 'piece':
+      putPiece(module, message.start, message.left, message.right, message.positiveScale);
       break;
     case 'demo':
       loadDemo(module);
@@ -117,5 +138,7 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
       module._gdClick(message.x, message.y);
       framesSinceClick = 0;
       break;
+    case 'start':
+      break;
   }
-};
+}

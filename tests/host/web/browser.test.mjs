@@ -81,9 +81,11 @@ after(async () => {
 });
 
 // A fresh context (its own storage) and page, with the console watched.
-async function openPage(address, size = { width: 640, height: 400 }) {
-  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, acceptDownloads: true });
+// `prepare` runs on the page before it loads (routes, init scripts).
+async function openPage(address, size = { width: 640, height: 400 }, { serviceWorkers = 'allow', prepare = null } = {}) {
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, acceptDownloads: true, serviceWorkers });
   const page = await context.newPage();
+  if (prepare !== null) await prepare(page);
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -208,6 +210,55 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('a file opened before the module has loaded is drawn from its sound', { timeout: 60000 }, async () => {
+    const file = makeSound('early.ogg', 'sine=frequency=220:sample_rate=44100', 6, ['-c:a', 'libvorbis']);
+    // The module's .wasm is held back until the file has gone to the frame
+    // worker (no service worker, so every request passes the route).
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    const { context, page, errors } = await openPage('/', undefined, {
+      serviceWorkers: 'block',
+      prepare: (p) => p.route('**/glimmerdot-web.wasm', async (route) => { await held; await route.continue(); }),
+    });
+    await page.locator('#files').setInputFiles([file]);
+    await waitForData(page, 'posted', 'v === "early.ogg"');
+    assert.equal(await page.evaluate(() => document.body.dataset.state), undefined, 'the module was there before the file');
+    release();
+    await waitForData(page, 'track', 'v === "early"');
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[1]) > 1000');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('paused or hidden, nothing is drawn; playing again, the pictures go on', { timeout: 60000 }, async () => {
+    const file = makeSound('pause.ogg', 'sine=frequency=330:sample_rate=44100', 20, ['-c:a', 'libvorbis']);
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([file]);
+    await waitForData(page, 'heard', 'Number(v) > 0.5');
+    const framesAfter = async (ticks) => {
+      const [f0, t0] = await page.evaluate(() => [Number(document.body.dataset.frames), Number(document.body.dataset.ticks)]);
+      await waitForData(page, 'ticks', `Number(v) >= ${t0 + ticks}`);
+      return Number(await page.evaluate(() => document.body.dataset.frames)) - f0;
+    };
+    await page.keyboard.press('Space');
+    await waitForData(page, 'paused', 'v === "true"');
+    await framesAfter(5); // the picture of the paused second is drawn once
+    assert.equal(await framesAfter(60), 0, 'frames were drawn while paused');
+    await page.keyboard.press('Space');
+    await waitForData(page, 'paused', 'v === "false"');
+    assert.ok(await framesAfter(60) > 20, 'too few frames while playing');
+    // Hidden (as a tab in the background): no frames although it plays.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await framesAfter(5);
+    assert.equal(await framesAfter(60), 0, 'frames were drawn while hidden');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('opened from file://, the page says to serve it', { timeout: 30000 }, async () => {
     const { context, page } = await openPage(`file://${path.join(site, 'index.html')}`);
     assert.match(await page.locator('#message').textContent(), /scripts\/web --serve/);
@@ -236,6 +287,122 @@ describe('the page', () => {
     // The picture is of the second heard then, not of a second decoded ahead.
     assert.ok(Math.abs(heardQuiet - quiet[0]) < 0.1, `heard ${heardQuiet} s, drawn ${quiet[0]} s`);
     assert.ok(picture4.mean > 1, 'a black picture at 4 s');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+// --- A mix of three hours: streamed, never held whole.
+
+// The browser's memory now: the PSS of its processes (shared pages
+// counted once), in bytes.
+function browserPss() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  // Playwright starts Chromium as a child of this process.
+  const rootPid = [...parents].find(([pid, parent]) => parent === process.pid &&
+    /chrom/.test(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')))?.[0] ?? -1;
+  const inTree = (pid) => {
+    for (let p = pid, hops = 0; p > 1 && hops < 20; p = parents.get(p) ?? 0, hops++) if (p === rootPid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (match) total += Number(match[1]) * 1024;
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
+// The peak of browserPss() while `work` runs, sampled every 200 ms.
+async function peakPss(work) {
+  let peak = browserPss();
+  const timer = setInterval(() => { peak = Math.max(peak, browserPss()); }, 200);
+  try {
+    await work();
+  } finally {
+    clearInterval(timer);
+  }
+  return Math.max(peak, browserPss());
+}
+
+// A long MP3 from a short one looped: MPEG audio frames put end to end
+// are a valid stream, so ten seconds written `times` times over.
+function loopedMp3(name, times) {
+  const piece = makeSound(`${name}-piece.mp3`, 'sine=frequency=110:beep_factor=6:sample_rate=44100', 10,
+    ['-c:a', 'libmp3lame', '-b:a', '128k', '-write_xing', '0', '-id3v2_version', '0']);
+  const bytes = fs.readFileSync(piece);
+  const file = path.join(work, name);
+  const fd = fs.openSync(file, 'w');
+  for (let i = 0; i < times; i++) fs.writeSync(fd, bytes);
+  fs.closeSync(fd);
+  return file;
+}
+
+describe('a three-hour file', () => {
+  let long;
+  before(() => { long = loopedMp3('three-hours.mp3', 1080); });
+
+  test('plays with a loading line, seeks to its middle and is drawn from its sound there', { timeout: 240000 }, async () => {
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    const peak = await peakPss(async () => {
+      await page.locator('#files').setInputFiles([long]);
+      await waitForData(page, 'loading', 'v === "three-hours.mp3"', 5000).catch(() => {});
+      await waitForData(page, 'heard', 'Number(v) > 1', 120000);
+      await waitForData(page, 'drawn', 'Number(v.split(" ")[1]) > 1000', 20000);
+      assert.equal(await page.locator('#loading').textContent(), '');
+      const max = Number(await page.locator('#seek').getAttribute('max'));
+      // Each looped piece carries the encoder's padding: a little over 3 hours.
+      assert.ok(max >= 10800 && max < 10900, `the track is ${max} s long`);
+      await page.locator('#seek').evaluate((bar) => { bar.value = '5400'; bar.dispatchEvent(new Event('change')); });
+      await waitForData(page, 'heard', 'Number(v) > 5401', 60000);
+      await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) > 5401 && Number(v.split(" ")[1]) > 1000', 20000);
+      await waitForData(page, 'heard', 'Number(v) > 5406', 60000);
+    });
+    console.log(`three-hour file played and seeked: peak browser PSS ${(peak / 2 ** 20).toFixed(0)} MiB`);
+    assert.ok(peak < 1.5 * 2 ** 30, `peak PSS ${(peak / 2 ** 20).toFixed(0)} MiB`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('10 s from its middle to WebM: 300 frames, 10 s of sound, memory within bounds', { timeout: 240000 }, async () => {
+    const { context, page, errors } = await openPage('/?export=webm&size=640x360&fps=30&start=5400&duration=10');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'state', 'v === "ready"');
+    const peak = await peakPss(async () => {
+      await page.locator('#files').setInputFiles([long]);
+      await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 200000);
+    });
+    console.log(`10 s export from the middle of the three-hour file: peak browser PSS ${(peak / 2 ** 20).toFixed(0)} MiB`);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved',
+      await page.evaluate(() => document.body.dataset.exportMessage));
+    await waitForData(page, 'exportState', 'v === "saved"');
+    await page.waitForFunction(() => true);
+    while (saved.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    await saved[0].done;
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=nb_read_frames'])).streams[0];
+    assert.equal(Number(video.nb_read_frames), 300);
+    const packets = JSON.parse(probe(saved[0].file, ['-select_streams', 'a', '-show_entries', 'packet=pts_time,duration_time']));
+    const last = packets.packets[packets.packets.length - 1];
+    assert.ok(Math.abs(Number(last.pts_time) + Number(last.duration_time) - 10) <= 0.1, 'the sound is not 10 s long');
+    // The frames are of the sound (a beep six times a second), not black.
+    const out = path.join(work, 'long-150.png');
+    execFileSync('ffmpeg', ['-v', 'error', '-y', '-i', saved[0].file, '-vf', 'select=eq(n\\,150)', '-frames:v', '1', out]);
+    assert.ok(Number(execFileSync('convert', [out, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:'])) > 2);
+    assert.ok(peak < 1.5 * 2 ** 30, `peak PSS ${(peak / 2 ** 20).toFixed(0)} MiB`);
     assert.deepEqual(errors, []);
     await context.close();
   });
