@@ -2,9 +2,10 @@
 // frame at a time (never more than one in flight, so a slow frame delays
 // the next instead of queueing them), and keeps the frame times.
 import type { FromWorker, ToWorker } from './protocol';
+import { versioned } from './version';
 
 export class Frames {
-  private readonly worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  private readonly worker = new Worker(versioned('worker.js', import.meta.url), { type: 'module' });
   private inFlight = false;
   readonly renderMs: number[] = [];
   readonly presentMs: number[] = [];

@@ -8,6 +8,7 @@ import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
 import { displayStringOf } from './tags';
 import { openStreamed, streamFromSeconds } from './stream';
+import { pageVersion } from './version';
 import {
   largestSize,
   panelFromAddress,
@@ -15,6 +16,7 @@ import {
   storePanel,
   storedPage,
   storedPanel,
+  checkedPage,
   type PageSettings,
 } from './settings';
 
@@ -28,10 +30,16 @@ const fileInput = $<HTMLInputElement>('files');
 const titleLine = $<HTMLSpanElement>('title');
 const loadingLine = $<HTMLDivElement>('loading');
 
+// A message goes after a while (a problem stays longer).
+const messageMs = 8000;
+const problemMs = 20000;
+let messageTimer = 0;
 function say(text: string, isError = false): void {
   messageLine.textContent = text;
   messageLine.classList.toggle('error', isError);
   if (isError) document.body.dataset.lastError = text;
+  window.clearTimeout(messageTimer);
+  if (text !== '') messageTimer = window.setTimeout(() => say(''), isError ? problemMs : messageMs);
 }
 
 // A tiny module with one SIMD instruction: validates only where
@@ -109,6 +117,7 @@ function tick(): void {
     document.body.dataset.paused = String(paused);
     showPosition(seconds);
   }
+  showState();
   requestAnimationFrame(tick);
 }
 
@@ -218,9 +227,13 @@ async function playEntry(index: number): Promise<void> {
 }
 
 // Browsers start sound only after the user has done something on the page.
+const soundHintText = 'Click or press a key to start the sound.';
+playback.context.addEventListener('statechange', () => {
+  if (playback.context.state === 'running' && messageLine.textContent === soundHintText) say('');
+});
 function soundHint(): void {
   window.setTimeout(() => {
-    if (playback.context.state === 'suspended') say('Click or press a key to start the sound.');
+    if (playback.context.state === 'suspended') say(soundHintText);
   }, 500);
 }
 
@@ -236,6 +249,9 @@ function onWorker(message: FromWorker): void {
       document.body.dataset.state = 'ready';
       if (problems.length > 0) say(problems.join('; '), true);
       if (query.has('demo')) setPlaylist([{ kind: 'demo' }]);
+      else if (addressExport !== null && playlist.length === 0 && problems.length === 0) {
+        say('Open or drop a music file to make the video of it (or add &demo to the address for the demo song).');
+      }
       break;
     case 'failed':
       say(`The visualizer stopped: ${message.reason}`, true);
@@ -255,7 +271,12 @@ function onWorker(message: FromWorker): void {
       break;
     case 'settings':
       panel = message.settings;
-      storePanel(panel);
+      // Kept for later visits: only what the listener's click changed (not
+      // the address's settings, nor what the plug-in changed by itself).
+      if (message.previous !== undefined) {
+        const changed = (message.previous ^ message.settings) >>> 0;
+        storePanel(((storedPanel() & ~changed) | (message.settings & changed)) >>> 0);
+      }
       document.body.dataset.panel = String(panel);
       break;
     case 'frame':
@@ -274,7 +295,11 @@ playback.onEnded = () => {
 // time has passed; a double click toggles fullscreen only.
 let heldClick: number | null = null;
 canvas.addEventListener('click', (event) => {
-  void playback.context.resume();
+  // The click that lets the sound start is for that only.
+  if (playback.context.state === 'suspended') {
+    void playback.context.resume();
+    return;
+  }
   if (heldClick !== null) {
     clearTimeout(heldClick);
     heldClick = null;
@@ -300,13 +325,16 @@ function toggleFullscreen(): void {
 // --- Keys as in glimmerdot play.
 window.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+  // The browser's own shortcuts stay the browser's.
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  // Space and Enter on a focused button press it.
+  if ((event.key === ' ' || event.key === 'Enter') && event.target instanceof HTMLButtonElement) return;
   // The export dialog has its own keys (Space on a button, Esc to close).
   if (document.querySelector('dialog[open]') !== null) return;
   void playback.context.resume();
   switch (event.key) {
     case ' ':
-      if (playback.playing) playback.pause();
-      else playback.resume();
+      togglePlay();
       break;
     case 'ArrowLeft':
       playback.seek(playback.heardSeconds(0) - seekStepSeconds);
@@ -338,6 +366,43 @@ window.addEventListener('keydown', (event) => {
   }
   event.preventDefault();
 });
+
+// --- The bar: shown on the first visit and on any input (a tap, a mouse
+// move, a key), faded after a few seconds without one; the buttons say
+// whether the sound plays and is muted.
+const controlsShownMs = 4000;
+let controlsTimer = 0;
+function showControls(): void {
+  document.body.classList.add('controls');
+  window.clearTimeout(controlsTimer);
+  controlsTimer = window.setTimeout(() => document.body.classList.remove('controls'), controlsShownMs);
+}
+for (const type of ['pointermove', 'pointerdown', 'keydown', 'touchstart']) window.addEventListener(type, showControls, { passive: true });
+showControls();
+const playButton = $<HTMLButtonElement>('play-pause');
+const muteButton = $<HTMLButtonElement>('mute');
+function showState(): void {
+  const paused = !playback.playing;
+  const text = paused ? 'Play' : 'Pause';
+  if (playButton.textContent !== text) {
+    playButton.textContent = text;
+    playButton.setAttribute('aria-pressed', String(paused));
+  }
+  const muteText = playback.muted ? 'Unmute' : 'Mute';
+  if (muteButton.textContent !== muteText) {
+    muteButton.textContent = muteText;
+    muteButton.setAttribute('aria-pressed', String(playback.muted));
+  }
+  $<HTMLParagraphElement>('hint').hidden = current >= 0 || capture.active;
+}
+function togglePlay(): void {
+  void playback.context.resume();
+  if (playback.playing) playback.pause();
+  else playback.resume();
+}
+playButton.addEventListener('click', togglePlay);
+muteButton.addEventListener('click', () => playback.toggleMute());
+$<HTMLButtonElement>('open').addEventListener('click', () => fileInput.click());
 
 // --- Files: the picker and drag and drop.
 fileInput.addEventListener('change', () => {
@@ -388,9 +453,10 @@ sizeSelect.addEventListener('change', () => {
   storePage(page);
 });
 latencyInput.addEventListener('change', () => {
-  page = { ...page, latencyOffsetMs: Number(latencyInput.value) || 0 };
-  storePage(page);
-  latencyInput.value = String(storedPage().latencyOffsetMs);
+  storePage({ ...page, latencyOffsetMs: Number(latencyInput.value) || 0 });
+  // The value as kept (within 0 .. 2000 ms) is the one applied and shown.
+  page = { ...page, latencyOffsetMs: checkedPage({ ...page, latencyOffsetMs: Number(latencyInput.value) || 0 }).latencyOffsetMs };
+  latencyInput.value = String(page.latencyOffsetMs);
 });
 
 // --- Making a video.
@@ -460,6 +526,10 @@ async function startFromDialog(): Promise<void> {
   }
   const start = Number($<HTMLInputElement>('export-start').value) || 0;
   const durationText = $<HTMLInputElement>('export-duration').value;
+  if (durationText !== '' && !(Number(durationText) > 0)) {
+    exportStatus.textContent = 'The duration must be above 0 s (or empty: to the end).';
+    return;
+  }
   const format = formatSelect.value as VideoFormat;
   let fileHandle: FileSystemFileHandle | null = null;
   try {
@@ -474,7 +544,7 @@ async function startFromDialog(): Promise<void> {
     ...size,
     fps: Number($<HTMLSelectElement>('export-fps').value),
     start: Math.max(start, 0),
-    duration: durationText === '' ? null : Math.max(Number(durationText), 0.1),
+    duration: durationText === '' ? null : Number(durationText),
     panel,
     format,
     fileHandle,
@@ -513,6 +583,35 @@ async function checkMp4(): Promise<void> {
   presentP99Ms: percentile(frames.presentMs, 99),
 });
 
+// --- Updates: the service worker says which build is the newest; when it
+// is not this page's, a quiet line offers the reload. A tab kept open
+// asks for a new build every hour.
+const updateCheckMs = 3600 * 1000;
+function watchForUpdates(): void {
+  const workers = navigator.serviceWorker;
+  let own = pageVersion;
+  workers.addEventListener('message', (event: MessageEvent<{ kind?: string; latest?: string }>) => {
+    if (event.data?.kind !== 'version' || typeof event.data.latest !== 'string') return;
+    // A page from the network takes the first build it is told of as its own.
+    if (own === '') own = event.data.latest;
+    document.body.dataset.latestVersion = event.data.latest;
+    $<HTMLDivElement>('update').hidden = event.data.latest === own;
+  });
+  const ask = () => workers.controller?.postMessage({ kind: 'version' });
+  workers.addEventListener('controllerchange', ask);
+  workers
+    .register('sw.js')
+    .then((registration) => {
+      ask();
+      window.setInterval(() => void registration.update().catch(() => {}), updateCheckMs);
+    })
+    .catch(() => {
+      // Without it the page still works, only not offline.
+    });
+}
+$<HTMLButtonElement>('reload').addEventListener('click', () => location.reload());
+document.body.dataset.version = pageVersion;
+
 const missing = missingFeature();
 if (missing !== null) {
   say(missing, true);
@@ -522,9 +621,5 @@ if (missing !== null) {
   const { width, height } = drawableSize();
   frames.start(canvas, panel, width, height);
   requestAnimationFrame(tick);
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {
-      // Without it the page still works, only not offline.
-    });
-  }
+  if ('serviceWorker' in navigator) watchForUpdates();
 }

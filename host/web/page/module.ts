@@ -26,11 +26,12 @@ export interface GlimmerdotModule {
 type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
 
 
-// A fresh instance of the module (each worker has its own plug-in state).
+// A fresh instance of the module (each worker has its own plug-in state),
+// of the worker's build (its address's ?v=VERSION, see version.ts).
 export async function loadModule(): Promise<GlimmerdotModule> {
   const base = new URL('.', self.location.href);
-  const factory = (await import(new URL('glimmerdot-web.mjs', base).href)).default as ModuleFactory;
-  const response = await fetch(new URL('glimmerdot-web.wasm', base));
+  const factory = (await import(new URL(`glimmerdot-web.mjs${self.location.search}`, base).href)).default as ModuleFactory;
+  const response = await fetch(new URL(`glimmerdot-web.wasm${self.location.search}`, base));
   if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
   return factory({ wasmBinary: await response.arrayBuffer() });
 }

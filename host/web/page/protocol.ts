@@ -17,7 +17,9 @@ export type FromWorker =
   | { kind: 'demo'; samples: Int16Array }
   | { kind: 'track'; display: string }
   | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number }
-  | { kind: 'settings'; settings: number };
+  // previous: the settings just before the click that led to these (none
+  // for the first report).
+  | { kind: 'settings'; settings: number; previous?: number };
 
 // The export worker's job and its answers.
 export type VideoFormat = 'webm' | 'mp4';

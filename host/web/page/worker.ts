@@ -17,6 +17,7 @@ let context: OffscreenCanvasRenderingContext2D | null = null;
 let canvas: OffscreenCanvas | null = null;
 let lastSettings = -1;
 let framesSinceClick = -1;
+let settingsBeforeClick = -1;
 // What the page sent while the module was still loading (a file opened
 // at once, a click), handled in order once it is there.
 let waiting: ToWorker[] | null = [];
@@ -88,9 +89,9 @@ function frame(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'frame' }
   if (framesSinceClick >= 0 && ++framesSinceClick > 2) {
     framesSinceClick = -1;
     const settings = m._gdSettings();
-    if (settings !== lastSettings) {
+    if (settings !== settingsBeforeClick) {
       lastSettings = settings;
-      send({ kind: 'settings', settings });
+      send({ kind: 'settings', settings, previous: settingsBeforeClick });
     }
   }
   send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel() });
@@ -135,6 +136,9 @@ function handle(module: GlimmerdotModule, message: ToWorker): void {
       frame(module, message);
       break;
     case 'click':
+      // Read just before the click: what the plug-in changes by itself
+      // (the intro's language) is not the listener's choice.
+      settingsBeforeClick = module._gdSettings();
       module._gdClick(message.x, message.y);
       framesSinceClick = 0;
       break;

@@ -93,9 +93,12 @@ async function openPage(address, size = { width: 640, height: 400 }, { serviceWo
   return { context, page, errors };
 }
 
+// The canvas alone, without the page's lines and bar over it.
+const overPicture = '#bar, #hint, #message, #loading, #update { visibility: hidden !important; }';
+
 // Mean brightness (0 .. 255) and share of lit pixels of the canvas now.
 async function picture(page) {
-  const png = await page.locator('#picture').screenshot();
+  const png = await page.locator('#picture').screenshot({ style: overPicture });
   const file = path.join(work, `shot-${Date.now()}-${Math.random()}.png`);
   fs.writeFileSync(file, png);
   const mean = Number(execFileSync('convert', [file, '-colorspace', 'Gray', '-format', '%[fx:255*mean]', 'info:']));
@@ -111,7 +114,7 @@ async function waitForData(page, key, predicate, timeout = 20000) {
 
 // The panel's text colour (160, 255, 160) somewhere on the canvas.
 async function panelShown(page) {
-  const png = await page.locator('#picture').screenshot();
+  const png = await page.locator('#picture').screenshot({ style: overPicture });
   const file = path.join(work, `panel-${Date.now()}.png`);
   fs.writeFileSync(file, png);
   const count = execFileSync('convert', [file, '-fill', 'black', '+opaque', 'rgb(160,255,160)', '-fill', 'white',
@@ -178,7 +181,7 @@ describe('the page', () => {
     await context.close();
   });
 
-  test('the settings survive a reload and come from the address', { timeout: 60000 }, async () => {
+  test('the settings the panel changed survive a reload; those of the address are for the visit', { timeout: 60000 }, async () => {
     const { context, page, errors } = await openPage('/?visual-fx=off');
     await waitForData(page, 'panel', '(Number(v) & 16) === 0');
     // Open the panel, then Language (row 5 of 12) turns Japanese.
@@ -187,7 +190,7 @@ describe('the page', () => {
     await page.locator('#picture').click({ position: { x: 320, y: Math.floor(400 * 5.5 / 12) } });
     await waitForData(page, 'panel', '(Number(v) & 4) !== 0');
     await page.goto(new URL('/', base).href);
-    await waitForData(page, 'panel', '(Number(v) & 4) !== 0 && (Number(v) & 16) === 0');
+    await waitForData(page, 'panel', '(Number(v) & 4) !== 0 && (Number(v) & 16) !== 0');
     await page.goto(new URL('/?language=english', base).href);
     await waitForData(page, 'panel', '(Number(v) & 4) === 0');
     assert.deepEqual(errors, []);
@@ -259,6 +262,46 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('controls: shown at first, real buttons, Space presses a focused one, modified keys stay the browser\'s', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).opacity === '1', null, { timeout: 5000 });
+    assert.match(await page.locator('#hint').textContent(), /Open or drop music/);
+    assert.equal(await page.locator('#open').evaluate((b) => b.tagName), 'BUTTON');
+    // Keyboard only: Tab reaches the buttons; Space on "Demo song" plays it.
+    const reached = [];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press('Tab');
+      reached.push(await page.evaluate(() => document.activeElement?.id));
+    }
+    assert.deepEqual(reached, ['open', 'play-pause', 'mute', 'demo']);
+    await page.keyboard.press('Space');
+    await waitForData(page, 'track', 'v === "Glimmerdot / Demo"');
+    await waitForData(page, 'heard', 'Number(v) > 0.3');
+    assert.equal(await page.evaluate(() => document.body.dataset.paused), 'false', 'Space paused instead of pressing');
+    assert.equal(await page.locator('#hint').isHidden(), true);
+    // Ctrl+M is the browser's; M alone mutes, and the button says so.
+    const ctrl = await page.evaluate(() => {
+      const e = new KeyboardEvent('keydown', { key: 'm', ctrlKey: true, cancelable: true, bubbles: true });
+      document.body.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    assert.equal(ctrl, false, 'Ctrl+M was taken from the browser');
+    assert.equal(await page.locator('#mute').textContent(), 'Mute');
+    await page.locator('#picture').focus();
+    await page.keyboard.press('m');
+    await page.waitForFunction(() => document.getElementById('mute').textContent === 'Unmute');
+    // Paused by its button, it says Play.
+    await page.locator('#play-pause').click();
+    await page.waitForFunction(() => document.getElementById('play-pause').textContent === 'Play');
+    // The latency field shows the offset applied.
+    await page.locator('#latency').fill('99999');
+    await page.locator('#latency').dispatchEvent('change');
+    assert.equal(await page.locator('#latency').inputValue(), '2000');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('opened from file://, the page says to serve it', { timeout: 30000 }, async () => {
     const { context, page } = await openPage(`file://${path.join(site, 'index.html')}`);
     assert.match(await page.locator('#message').textContent(), /scripts\/web --serve/);
@@ -289,6 +332,66 @@ describe('the page', () => {
     assert.ok(picture4.mean > 1, 'a black picture at 4 s');
     assert.deepEqual(errors, []);
     await context.close();
+  });
+});
+
+// --- Updates through the service worker, from a host that lets browsers
+// keep files for an hour.
+describe('a new build', () => {
+  test('is cached past the HTTP cache; an open tab keeps its own files and is told; a reload takes the new one', { timeout: 90000 }, async () => {
+    const dir = fs.mkdtempSync(path.join(work, 'builds-'));
+    const first = path.join(dir, 'first');
+    const second = path.join(dir, 'second');
+    fs.cpSync(site, first, { recursive: true });
+    fs.cpSync(site, second, { recursive: true });
+    // The second build differs in the export worker and in the module's
+    // script, each by a line at its end, and is stamped anew.
+    for (const name of ['export-worker.js', 'glimmerdot-web.mjs']) fs.appendFileSync(path.join(second, name), '\n// second build\n');
+    execFileSync('node', [path.join(root, 'host/web/version-site.mjs'), second]);
+    const current = path.join(dir, 'current');
+    fs.symlinkSync(first, current);
+    const port = 18150;
+    const host = spawn('node', [path.join(root, 'host/web/serve.mjs'), current, String(port), '--max-age', '3600'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      const address = await new Promise((resolve, reject) => {
+        host.stdout.once('data', (data) => resolve(/serving (\S+)/.exec(String(data))?.[1]));
+        host.once('exit', (code) => reject(new Error(`the server exited with ${code}`)));
+      });
+      const { context, page, errors } = await openPage(address);
+      await waitForData(page, 'state', 'v === "ready"');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+      // Reloaded once under the worker: the page as it serves it, with its version.
+      await page.reload();
+      await waitForData(page, 'version', 'v !== ""');
+      const firstVersion = await page.evaluate(() => document.body.dataset.version);
+      const fetchText = (name) => page.evaluate(async (n) => (await fetch(n)).text(), name);
+      const versionedText = (name) => page.evaluate(async (n) => (await fetch(`${n}?v=${document.body.dataset.version}`)).text(), name);
+      assert.doesNotMatch(await fetchText('export-worker.js'), /second build/);
+
+      fs.unlinkSync(current);
+      fs.symlinkSync(second, current);
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(() => !document.getElementById('update').hidden, null, { timeout: 30000 });
+      assert.match(await page.locator('#update').textContent(), /A new version is ready/);
+      assert.notEqual(await page.evaluate(() => document.body.dataset.latestVersion), firstVersion);
+      // The open tab's workers still get the first build's files.
+      assert.doesNotMatch(await versionedText('export-worker.js'), /second build/);
+      assert.doesNotMatch(await versionedText('glimmerdot-web.mjs'), /second build/);
+
+      await page.locator('#reload').click();
+      await waitForData(page, 'version', `v !== "${firstVersion}" && v !== ""`);
+      await waitForData(page, 'state', 'v === "ready"');
+      // The new cache has the second build's files, though the HTTP cache
+      // would still have handed out the first one's.
+      assert.match(await versionedText('export-worker.js'), /second build/);
+      assert.match(await versionedText('glimmerdot-web.mjs'), /second build/);
+      assert.equal(await page.locator('#update').isHidden(), true);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      host.kill();
+    }
   });
 });
 
