@@ -18,6 +18,7 @@
 #include "host/media/DemoSong.h"
 #include "host/media/FrameAudio.h"
 #include "host/media/Settings.h"
+#include "host/media/TrackQuery.h"
 #include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
@@ -42,6 +43,7 @@ struct WebHost {
     std::vector<uint32_t> rgba;
     std::vector<float> input;  // the worker's staging area for float samples
     std::vector<char> text;    // and for a UTF-8 string
+    std::string display;       // gdDisplayString's answer
 };
 
 WebHost& webHost() {
@@ -78,6 +80,26 @@ EMSCRIPTEN_KEEPALIVE char* gdText(int32_t bytes) {
     WebHost& h = webHost();
     h.text.assign(size_t(std::max(bytes, 0)) + 1, 0);
     return h.text.data();
+}
+
+// The display string render gives a file: "Artist / Title" from its tags,
+// the file name without its extension for a blank title, transliterated,
+// each line shortened (displayStringFor). The staging area (gdText) holds
+// the artist, the title and the file's name, each ended by a zero.
+EMSCRIPTEN_KEEPALIVE const char* gdDisplayString() {
+    WebHost& h = webHost();
+    std::string parts[3];
+    size_t at = 0;
+    for (std::string& part : parts) {
+        const size_t end = std::find(h.text.begin() + std::ptrdiff_t(std::min(at, h.text.size())), h.text.end(), '\0') -
+                           h.text.begin();
+        if (at < end) {
+            part.assign(h.text.data() + at, end - at);
+        }
+        at = end + 1;
+    }
+    h.display = host::displayStringFor(parts[0], parts[1], parts[2]);
+    return h.display.c_str();
 }
 
 // The track from the staging area: `frames` samples of the left channel,
@@ -227,6 +249,23 @@ EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
     h.exportStartSample = startSample;
     h.exportStartMs = int64_t(std::llround(startSeconds * 1000.0));
     return 1;
+}
+
+// The number of frames of an export from `startSeconds` for
+// `durationSeconds` (below 0: to the end of the track) at `fps`, as render
+// counts them: every frame whose first sample lies in the range. 0 when
+// the range is empty.
+EMSCRIPTEN_KEEPALIVE double gdExportFrames(double startSeconds, double durationSeconds, int32_t fps) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || !(startSeconds >= 0.0) || fps <= 0) {
+        return 0;
+    }
+    const auto startSample = int64_t(std::llround(startSeconds * host::sampleRate));
+    int64_t length = web::trackLength(*h.track) - startSample;
+    if (durationSeconds >= 0.0) {
+        length = std::min(length, std::max<int64_t>(std::llround(durationSeconds * host::sampleRate), 1));
+    }
+    return double(std::max<int64_t>(host::framesFor(length, fps), 0));
 }
 
 // Export frame n at width x height: its audio frame, time stamp and track

@@ -19,7 +19,7 @@ import {
   type StreamTargetChunk,
 } from 'mediabunny';
 import { BlockFile } from './block-file';
-import { loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import { openStreamed, pieces, type Piece } from './stream';
 import type { ExportJob, FromExport } from './protocol';
 
@@ -58,10 +58,10 @@ interface Sound {
 }
 async function loadSource(m: GlimmerdotModule, job: ExportJob): Promise<Sound> {
   if (job.source.kind === 'stream') {
-    const { file, display, positiveScale } = job.source;
+    const { file, names, positiveScale } = job.source;
     const streamed = await openStreamed(file, 0);
     if (streamed === null) throw new Error(`${file.name}: this browser cannot read the file again`);
-    m._gdStreamTrack(streamed.frames, writeText(m, display));
+    m._gdStreamTrack(streamed.frames, writeText(m, displayOf(m, names)));
     return { planar: null, pieces: (from) => pieces(streamed, from), frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
   }
   const whole = loadWhole(m, job);
@@ -81,11 +81,11 @@ function loadWhole(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array
     return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
   }
   if (job.source.kind !== 'file') throw new Error('not a whole track');
-  const { left, right, display, positiveScale } = job.source;
+  const { left, right, names, positiveScale } = job.source;
   const input = m._gdInput(left.length * 2) >> 2;
   m.HEAPF32.set(left, input);
   m.HEAPF32.set(right, input + left.length);
-  m._gdLoadTrack(left.length, writeText(m, display), positiveScale);
+  m._gdLoadTrack(left.length, writeText(m, displayOf(m, names)), positiveScale);
   return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
 }
 
@@ -144,8 +144,8 @@ async function run(job: ExportJob): Promise<void> {
   if (m._gdExportBegin(job.start) !== 1) {
     throw new Error(`the start, ${job.start.toFixed(2)} s, lies after the end of the track (${trackSeconds.toFixed(2)} s)`);
   }
-  const seconds = Math.min(job.duration ?? Infinity, trackSeconds - job.start);
-  const total = Math.max(1, Math.round(seconds * job.fps));
+  // The frames render makes of the range (its frame grid, in the module).
+  const total = m._gdExportFrames(job.start, job.duration ?? -1, job.fps);
   m._gdApplySettings(job.panel, job.width, job.height, job.fps);
 
   // The file in memory in blocks (the muxer goes back to fill in the

@@ -6,7 +6,7 @@ import { Exporter, exportFromAddress, memoryLimitBytes, parseSize, pickVideoFile
 import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
-import { displayStringOf } from './tags';
+import { namesOf } from './tags';
 import { openStreamed, streamFromSeconds } from './stream';
 import { pageVersion } from './version';
 import {
@@ -179,13 +179,13 @@ async function playEntry(index: number): Promise<void> {
     return;
   }
   if (streamed !== null) {
-    const [display, positiveScale] = await Promise.all([displayStringOf(file), playback.decoderPositiveScale()]);
+    const [names, positiveScale] = await Promise.all([namesOf(file), playback.decoderPositiveScale()]);
     if (ticket !== loading) {
       streamed.input.dispose();
       return;
     }
-    exportSource = { kind: 'stream', file, display, positiveScale };
-    frames.post({ kind: 'stream', frames: streamed.frames, display });
+    exportSource = { kind: 'stream', file, names, positiveScale };
+    frames.post({ kind: 'stream', frames: streamed.frames, names });
     document.body.dataset.posted = file.name;
     startAddressExport();
     playback.playStream(streamed, (piece) =>
@@ -195,16 +195,16 @@ async function playEntry(index: number): Promise<void> {
     return;
   }
   try {
-    const [buffer, display, positiveScale] = await Promise.all([
+    const [buffer, names, positiveScale] = await Promise.all([
       file.arrayBuffer().then((data) => playback.decode(data)),
-      displayStringOf(file),
+      namesOf(file),
       playback.decoderPositiveScale(),
     ]);
     if (ticket !== loading) return;
     const left = buffer.getChannelData(0).slice();
     const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
-    exportSource = { kind: 'file', left, right, display, positiveScale };
-    frames.post({ kind: 'track', left, right, display, positiveScale });
+    exportSource = { kind: 'file', left, right, names, positiveScale };
+    frames.post({ kind: 'track', left, right, names, positiveScale });
     document.body.dataset.posted = file.name;
     startAddressExport();
     playback.play(buffer);

@@ -13,10 +13,12 @@ export interface GlimmerdotModule {
   _gdTrackPiece(start: number, frames: number, positiveScale: number): number;
   _gdTrackSamples(): number;
   _gdTrackDisplay(): number;
+  _gdDisplayString(): number;
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
   _gdClick(x: number, y: number): number;
   _gdExportBegin(startSeconds: number): number;
   _gdExportFrame(n: number, fps: number, width: number, height: number): number;
+  _gdExportFrames(startSeconds: number, durationSeconds: number, fps: number): number;
   _gdFrameLevel(): number;
   _gdLiveStart(display: number, clockMs: number): number;
   _gdLivePush(frames: number): number;
@@ -43,6 +45,19 @@ export function putPiece(m: GlimmerdotModule, start: number, left: Float32Array,
   m.HEAPF32.set(left, input);
   m.HEAPF32.set(right, input + frames);
   m._gdTrackPiece(start, frames, positiveScale);
+}
+
+// The names of a file the display string comes from.
+export interface TrackNames {
+  artist: string;
+  title: string;
+  fileName: string;
+}
+
+// "Artist / Title" as render makes it of the same tags (gdDisplayString).
+export function displayOf(m: GlimmerdotModule, names: TrackNames): string {
+  writeText(m, `${names.artist}\0${names.title}\0${names.fileName}`);
+  return readString(m, m._gdDisplayString());
 }
 
 export function readString(m: GlimmerdotModule, pointer: number): string {

@@ -1,9 +1,10 @@
 // The messages between the page and its frame worker.
+import type { TrackNames } from './module';
 
 export type ToWorker =
   | { kind: 'start'; canvas: OffscreenCanvas; settings: number; width: number; height: number }
-  | { kind: 'track'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
-  | { kind: 'stream'; frames: number; display: string }
+  | { kind: 'track'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
+  | { kind: 'stream'; frames: number; names: TrackNames }
   | { kind: 'piece'; start: number; left: Float32Array; right: Float32Array; positiveScale: number }
   | { kind: 'demo' }
   | { kind: 'live'; display: string; clockMs: number }
@@ -25,9 +26,9 @@ export type FromWorker =
 export type VideoFormat = 'webm' | 'mp4';
 export type ExportSource =
   | { kind: 'demo' }
-  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
+  | { kind: 'file'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
   // A long file: the export worker decodes the range it needs itself.
-  | { kind: 'stream'; file: File; display: string; positiveScale: number };
+  | { kind: 'stream'; file: File; names: TrackNames; positiveScale: number };
 export interface ExportJob {
   kind: 'export';
   source: ExportSource;

@@ -1,7 +1,7 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
-import { loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import type { FromWorker, ToWorker } from './protocol';
 
 interface WorkerScope {
@@ -46,7 +46,7 @@ function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'trac
   const input = m._gdInput(frames * 2) >> 2;
   m.HEAPF32.set(message.left, input);
   m.HEAPF32.set(message.right, input + frames);
-  m._gdLoadTrack(frames, writeText(m, message.display), message.positiveScale);
+  m._gdLoadTrack(frames, writeText(m, displayOf(m, message.names)), message.positiveScale);
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
 }
 
@@ -117,7 +117,7 @@ function handle(module: GlimmerdotModule, message: ToWorker): void {
       loadTrack(module, message);
       break;
     case 'stream':
-      module._gdStreamTrack(message.frames, writeText(module, message.display));
+      module._gdStreamTrack(message.frames, writeText(module, displayOf(module, message.names)));
       send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
       break;
     case 'piece':

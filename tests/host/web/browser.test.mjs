@@ -638,6 +638,71 @@ describe('making a video', () => {
     assert.equal(first, -1, `frame ${first} differs`);
   });
 
+  test('a whole track of 1.01 s at 30 fps: 31 frames, as render makes them (every frame that starts inside)', { timeout: 60000 }, async () => {
+    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+    const wav = path.join(work, 'odd-length.wav');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'sine=frequency=220:sample_rate=44100',
+      '-af', 'atrim=end_sample=44541', '-ac', '2', '-c:a', 'pcm_s16le', wav]);
+    const { context, page, errors } = await openPage('/?export=webm&size=160x120&fps=30&frame-hashes');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([wav]);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    const hashes = (await page.evaluate(() => document.body.dataset.exportHashes ?? '')).split(' ');
+    assert.deepEqual(errors, []);
+    await context.close();
+    const frames = path.join(work, 'odd-length-frames');
+    fs.mkdirSync(frames);
+    execFileSync(program, ['render', wav, '-o', path.join(frames, '%05d.png'), '--size', '160x120', '--fps', '30', '--quiet']);
+    assert.equal(fs.readdirSync(frames).length, 31, 'render');
+    assert.equal(hashes.length, 31, 'the page');
+  });
+
+  test('titles as render gives them: the frames of tagged files in five tag formats equal render\'s', { timeout: 120000 }, async () => {
+    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+    // Silence, so that only the title (Track Info) and the times are drawn.
+    // The browser's MP3 decoder keeps the encoder's delay that render's
+    // drops, so the MP3 tracks are a little longer and their frames are
+    // compared by the title alone.
+    const cases = [
+      { name: 'info.wav', codec: ['-c:a', 'pcm_s16le'], artist: 'Mötley Crüe', title: 'Dr. Feelgood', display: 'Motley Crue / Dr. Feelgood' },
+      { name: 'v23.mp3', codec: ['-c:a', 'libmp3lame', '-id3v2_version', '3'], artist: 'AC/DC', title: 'Back in Black', display: 'AC/DC / Back in Black', titleOnly: true },
+      { name: 'v24.mp3', codec: ['-c:a', 'libmp3lame', '-id3v2_version', '4'], artist: '', title: 'A title much longer than the thirty-two characters of a line', display: 'A title much longer than the...', titleOnly: true },
+      { name: 'comments.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Sigur Rós', title: '   ', display: 'Sigur Ros / comments' },
+      { name: 'atoms.m4a', codec: ['-c:a', 'aac'], artist: 'Björk', title: 'Jóga', display: 'Bjork / Joga' },
+    ];
+    for (const c of cases) {
+      const file = path.join(work, c.name);
+      execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'anullsrc=r=44100:cl=stereo', '-t', '3', ...c.codec,
+        '-metadata', `artist=${c.artist}`, '-metadata', `title=${c.title}`, file]);
+      const { context, page, errors } = await openPage('/?export=webm&size=320x240&fps=30&duration=1&frame-hashes');
+      await waitForData(page, 'state', 'v === "ready"');
+      await page.locator('#files').setInputFiles([file]);
+      await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+      const track = await page.evaluate(() => document.body.dataset.track);
+      const hashes = (await page.evaluate(() => document.body.dataset.exportHashes ?? '')).split(' ');
+      assert.deepEqual(errors, [], c.name);
+      await context.close();
+      assert.equal(track, c.display, c.name);
+      if (c.titleOnly) continue;
+
+      const frames = path.join(work, `title-frames-${c.name}`);
+      fs.mkdirSync(frames);
+      execFileSync(program, ['render', file, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30', '--duration', '1', '--quiet']);
+      const expected = fs.readdirSync(frames).sort().map((name) => {
+        const rgb = execFileSync('convert', [path.join(frames, name), '-depth', '8', 'rgb:-']);
+        let h = 0x811c9dc5;
+        for (let i = 0; i + 2 < rgb.length; i += 3) {
+          h ^= (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+          h = Math.imul(h, 0x01000193) >>> 0;
+        }
+        return h.toString(16).padStart(8, '0');
+      });
+      assert.equal(hashes.length, expected.length, c.name);
+      const first = hashes.findIndex((h, i) => h !== expected[i]);
+      assert.equal(first, -1, `${c.name}: frame ${first} differs from render's`);
+    }
+  });
+
   test('the address form with a file from the file input; an undecodable one gives a message and no download', { timeout: 60000 }, async () => {
     const tagged = makeSound('export-tagged.ogg', 'sine=frequency=330:sample_rate=44100', 4,
       ['-c:a', 'libvorbis', '-metadata', 'artist=Export/Artist', '-metadata', 'title=Tone: One']);
