@@ -19,11 +19,13 @@
 #include "host/media/FrameAudio.h"
 #include "host/media/Settings.h"
 #include "host/media/TrackQuery.h"
+#include "host/render/ColourConvert.h"
 #include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
 #include "host/web/WebSettings.h"
 #include "host/web/WebTrack.h"
+#include "plugin/LinkedState.h"
 
 using namespace glimmerdot;
 
@@ -41,6 +43,7 @@ struct WebHost {
     AudioFrame frame;
     std::vector<uint32_t> pixels;
     std::vector<uint32_t> rgba;
+    std::vector<uint8_t> yuv;  // the last export frame as render's encoders get it
     std::vector<float> input;  // the worker's staging area for float samples
     std::vector<char> text;    // and for a UTF-8 string
     std::string display;       // gdDisplayString's answer
@@ -288,6 +291,31 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* gdExportFrame(int32_t n, int32_t fps, int32
     web::renderModule(h.module, h.pixels.data(), width, height, width, h.frame);
     return h.pixels.data();
 }
+
+// The last export frame (of gdExportFrame, at width x height, both even)
+// as render hands it to its video encoders: limited-range BT.709 4:2:0,
+// the planes Y, Cb, Cr one after the other (I420).
+EMSCRIPTEN_KEEPALIVE const uint8_t* gdExportYuv(int32_t width, int32_t height) {
+    WebHost& h = webHost();
+    if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 ||
+        h.pixels.size() != size_t(width) * size_t(height)) {
+        return nullptr;
+    }
+    const size_t luma = size_t(width) * size_t(height);
+    h.yuv.resize(luma + luma / 2);
+    host::PlanarPicture picture;
+    picture.y = h.yuv.data();
+    picture.u = picture.y + luma;
+    picture.v = picture.u + luma / 4;
+    picture.yStride = width;
+    picture.uStride = width / 2;
+    picture.vStride = width / 2;
+    host::convertToYuv420(h.pixels.data(), width, 0, height / 2, picture);
+    return h.yuv.data();
+}
+
+// 1 while the plug-in shows its options panel (for the page's keys).
+EMSCRIPTEN_KEEPALIVE int gdPanelOpen() { return linkedState().optionsVisible ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }
 

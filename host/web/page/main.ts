@@ -280,6 +280,8 @@ function onWorker(message: FromWorker): void {
       document.body.dataset.panel = String(panel);
       break;
     case 'frame':
+      panelOpen = message.panelOpen;
+      document.body.dataset.panelOpen = String(panelOpen);
       document.body.dataset.frames = String(frames.frameCount);
       // What the last picture was made from: the second and its loudest sample.
       document.body.dataset.drawn = `${message.seconds.toFixed(3)} ${message.level}`;
@@ -316,6 +318,15 @@ canvas.addEventListener('click', (event) => {
   }, doubleClickMs);
 });
 canvas.addEventListener('dblclick', () => toggleFullscreen());
+
+// The panel by keys: a click on its top row opens a closed panel and
+// closes an open one (a click off its rows).
+let panelOpen = false;
+function clickTopRow(): void {
+  const { width, height } = drawableSize();
+  frames.post({ kind: 'click', x: Math.floor(width / 2), y: Math.floor(height / 24) });
+  redrawFrames = clickRedrawFrames;
+}
 
 function toggleFullscreen(): void {
   if (document.fullscreenElement) void document.exitFullscreen();
@@ -358,8 +369,14 @@ window.addEventListener('keydown', (event) => {
     case 'F':
       toggleFullscreen();
       break;
+    case 'o':
+    case 'O':
+      clickTopRow();
+      break;
     case 'Escape':
-      if (document.fullscreenElement) void document.exitFullscreen();
+      if (panelOpen) clickTopRow();
+      else if (document.fullscreenElement) void document.exitFullscreen();
+      else return;
       break;
     default:
       return;
@@ -440,6 +457,7 @@ async function startLive(kind: LiveKind): Promise<void> {
 $<HTMLButtonElement>('microphone').addEventListener('click', () => void startLive('microphone'));
 $<HTMLButtonElement>('tab-sound').addEventListener('click', () => void startLive('screen'));
 $<HTMLButtonElement>('fullscreen').addEventListener('click', () => toggleFullscreen());
+$<HTMLButtonElement>('options').addEventListener('click', () => clickTopRow());
 
 // --- The page's settings: the size cap and the latency offset.
 const sizeSelect = $<HTMLSelectElement>('max-size');
@@ -568,10 +586,27 @@ async function checkMp4(): Promise<void> {
   } catch {
     supported = false;
   }
+  let aac = false;
+  try {
+    aac = typeof AudioEncoder === 'function' &&
+      (await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', sampleRate: 44100, numberOfChannels: 2, bitrate: 160000 })).supported === true;
+  } catch {
+    aac = false;
+  }
   option.disabled = !supported;
-  option.textContent = supported ? 'MP4 (H.264)' : 'MP4 (H.264): this browser cannot encode it';
+  option.textContent = !supported ? 'MP4 (H.264): this browser cannot encode it' : aac ? 'MP4 (H.264 and AAC)' : 'MP4 (H.264 and Opus)';
   if (!supported && formatSelect.value === 'mp4') formatSelect.value = 'webm';
+  mp4HasOpus = supported && !aac;
+  showFormatNote();
 }
+// Without AAC the MP4's sound is Opus, which not every player takes.
+let mp4HasOpus = false;
+function showFormatNote(): void {
+  $<HTMLParagraphElement>('export-format-note').textContent = formatSelect.value === 'mp4' && mp4HasOpus
+    ? 'This browser cannot encode AAC, so the MP4 has Opus sound: VLC, mpv, Chrome, Firefox and Android play it; Apple\'s players (QuickTime, iOS) and many video editors do not. glimmerdot render makes MP4s with AAC.'
+    : '';
+}
+formatSelect.addEventListener('change', showFormatNote);
 (window as unknown as { glimmerdotCancelExport: () => void }).glimmerdotCancelExport = () => cancelButton.click();
 
 // For the benchmark and the tests: the frame times so far.

@@ -16,8 +16,10 @@ export interface GlimmerdotModule {
   _gdDisplayString(): number;
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
   _gdClick(x: number, y: number): number;
+  _gdPanelOpen(): number;
   _gdExportBegin(startSeconds: number): number;
   _gdExportFrame(n: number, fps: number, width: number, height: number): number;
+  _gdExportYuv(width: number, height: number): number;
   _gdExportFrames(startSeconds: number, durationSeconds: number, fps: number): number;
   _gdFrameLevel(): number;
   _gdLiveStart(display: number, clockMs: number): number;

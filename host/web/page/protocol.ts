@@ -17,7 +17,7 @@ export type FromWorker =
   | { kind: 'failed'; reason: string }
   | { kind: 'demo'; samples: Int16Array }
   | { kind: 'track'; display: string }
-  | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number }
+  | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number; panelOpen: boolean }
   // previous: the settings just before the click that led to these (none
   // for the first report).
   | { kind: 'settings'; settings: number; previous?: number };

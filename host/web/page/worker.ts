@@ -94,7 +94,7 @@ function frame(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'frame' }
       send({ kind: 'settings', settings, previous: settingsBeforeClick });
     }
   }
-  send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel() });
+  send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel(), panelOpen: m._gdPanelOpen() === 1 });
 }
 
 scope.onmessage = (event: MessageEvent<ToWorker>) => {

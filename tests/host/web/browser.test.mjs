@@ -538,8 +538,11 @@ describe('making a video', () => {
     assert.equal(saved.length, 1);
     await saved[0].done;
     assert.equal(saved[0].name, 'Glimmerdot - Demo.webm');
-    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=codec_name,width,height,nb_read_frames'])).streams[0];
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries',
+      'stream=codec_name,width,height,nb_read_frames,color_range,color_space,color_transfer,color_primaries'])).streams[0];
     assert.deepEqual([video.codec_name, video.width, video.height, Number(video.nb_read_frames)], ['vp9', 640, 360, 300]);
+    // The colours as render writes them.
+    assert.deepEqual([video.color_range, video.color_space, video.color_transfer, video.color_primaries], ['tv', 'bt709', 'bt709', 'bt709']);
     const packets = JSON.parse(probe(saved[0].file, ['-select_streams', 'a', '-show_entries', 'stream=codec_name:packet=pts_time,duration_time']));
     assert.equal(packets.streams[0].codec_name, 'opus');
     const last = packets.packets[packets.packets.length - 1];
@@ -655,6 +658,64 @@ describe('making a video', () => {
     execFileSync(program, ['render', wav, '-o', path.join(frames, '%05d.png'), '--size', '160x120', '--fps', '30', '--quiet']);
     assert.equal(fs.readdirSync(frames).length, 31, 'render');
     assert.equal(hashes.length, 31, 'the page');
+  });
+
+  test('keyboard only: open a file, pause and play, open and close the panel, make a video', { timeout: 90000 }, async () => {
+    const file = makeSound('keys.ogg', 'sine=frequency=220:beep_factor=4:sample_rate=44100', 8, ['-c:a', 'libvorbis']);
+    const { context, page, errors } = await openPage('/');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'state', 'v === "ready"');
+    // Tab until `id` has the focus.
+    const tabTo = async (id) => {
+      for (let i = 0; i < 40; i++) {
+        if (await page.evaluate(() => document.activeElement?.id) === id) return;
+        await page.keyboard.press('Tab');
+      }
+      assert.fail(`Tab never reached #${id}`);
+    };
+    await tabTo('open');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    await chooser.setFiles([file]);
+    await waitForData(page, 'track', 'v === "keys"');
+    await waitForData(page, 'heard', 'Number(v) > 0.3');
+    await tabTo('play-pause');
+    await page.keyboard.press('Space');
+    await waitForData(page, 'paused', 'v === "true"');
+    await page.keyboard.press('Space');
+    await waitForData(page, 'paused', 'v === "false"');
+    await page.keyboard.press('o');
+    await waitForData(page, 'panelOpen', 'v === "true"');
+    assert.equal(await panelShown(page), true, 'no panel after O');
+    await page.keyboard.press('Escape');
+    await waitForData(page, 'panelOpen', 'v === "false"');
+    await tabTo('make-video');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('export-dialog').open);
+    await tabTo('export-duration');
+    await page.keyboard.type('1');
+    if (await page.locator('#export-to-file').isVisible()) {
+      await tabTo('export-to-file');
+      await page.keyboard.press('Space');
+      assert.equal(await page.locator('#export-to-file').isChecked(), false);
+    }
+    await tabTo('export-start-button');
+    await page.keyboard.press('Enter');
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 60000);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved',
+      await page.evaluate(() => document.body.dataset.exportMessage));
+    await page.waitForFunction(() => true);
+    while (saved.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    await saved[0].done;
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=nb_read_frames'])).streams[0];
+    assert.equal(Number(video.nb_read_frames), 30);
+    // The dialog says plainly what an MP4's sound is.
+    await page.locator('#export-format').selectOption('mp4');
+    const aac = await page.evaluate(async () =>
+      (await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', sampleRate: 44100, numberOfChannels: 2, bitrate: 160000 })).supported === true);
+    const h264 = await page.locator('#export-format option[value="mp4"]').isEnabled();
+    if (h264 && !aac) assert.match(await page.locator('#export-format-note').textContent(), /MP4 has Opus sound/);
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 
   test('titles as render gives them: the frames of tagged files in five tag formats equal render\'s', { timeout: 120000 }, async () => {
