@@ -100,8 +100,14 @@ const clickRedrawFrames = 60;
 let lastDrawn = '';
 let redrawFrames = 0;
 let ticks = 0;
+// The page's data for the tests, written only when it changes (each write
+// restyles the page).
+function setData(key: string, value: string): void {
+  if (document.body.dataset[key] !== value) document.body.dataset[key] = value;
+}
 function tick(): void {
-  document.body.dataset.ticks = String(++ticks);
+  // For the tests: the ticks so far (not page data, which would restyle).
+  (window as unknown as { glimmerdotTicks: number }).glimmerdotTicks = ++ticks;
   if (ready && !document.hidden) {
     const { width, height } = drawableSize();
     const seconds = playback.heardSeconds(page.latencyOffsetMs);
@@ -112,9 +118,9 @@ function tick(): void {
       lastDrawn = drawn;
       redrawFrames = Math.max(redrawFrames - 1, 0);
     }
-    document.body.dataset.size = `${width}x${height}`;
-    document.body.dataset.heard = seconds.toFixed(3);
-    document.body.dataset.paused = String(paused);
+    setData('size', `${width}x${height}`);
+    setData('heard', seconds.toFixed(3));
+    setData('paused', String(paused));
     showPosition(seconds);
   }
   showState();
@@ -134,9 +140,10 @@ function showPosition(seconds: number): void {
   const duration = playback.duration;
   const text = `${clock(seconds)} / ${clock(duration)}`;
   if (timeLine.textContent !== text) timeLine.textContent = text;
+  // Written only when they change: each write repaints the bar.
   if (!seeking) {
-    seekBar.max = String(duration);
-    seekBar.value = String(seconds);
+    if (seekBar.max !== String(duration)) seekBar.max = String(duration);
+    if (seekBar.value !== String(seconds)) seekBar.value = String(seconds);
   }
 }
 seekBar.addEventListener('input', () => {
@@ -157,6 +164,9 @@ async function playEntry(index: number): Promise<void> {
   }
   const ticket = ++loading;
   current = index;
+  // The track before stops now: its end, while this one loads, would
+  // otherwise start the entry after this one.
+  playback.stop();
   const entry = playlist[index];
   if (entry.kind === 'demo') {
     exportSource = { kind: 'demo' };
@@ -233,7 +243,7 @@ playback.context.addEventListener('statechange', () => {
 });
 function soundHint(): void {
   window.setTimeout(() => {
-    if (playback.context.state === 'suspended') say(soundHintText);
+    if (playback.waitingForGesture) say(soundHintText);
   }, 500);
 }
 
@@ -298,7 +308,7 @@ playback.onEnded = () => {
 let heldClick: number | null = null;
 canvas.addEventListener('click', (event) => {
   // The click that lets the sound start is for that only.
-  if (playback.context.state === 'suspended') {
+  if (playback.waitingForGesture) {
     void playback.context.resume();
     return;
   }
@@ -342,7 +352,7 @@ window.addEventListener('keydown', (event) => {
   if ((event.key === ' ' || event.key === 'Enter') && event.target instanceof HTMLButtonElement) return;
   // The export dialog has its own keys (Space on a button, Esc to close).
   if (document.querySelector('dialog[open]') !== null) return;
-  void playback.context.resume();
+  if (playback.waitingForGesture) void playback.context.resume();
   switch (event.key) {
     case ' ':
       togglePlay();
@@ -413,7 +423,6 @@ function showState(): void {
   $<HTMLParagraphElement>('hint').hidden = current >= 0 || capture.active;
 }
 function togglePlay(): void {
-  void playback.context.resume();
   if (playback.playing) playback.pause();
   else playback.resume();
 }

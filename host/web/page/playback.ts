@@ -106,11 +106,20 @@ export class Playback {
     void this.context.resume();
   }
 
+  // Playing, but the browser holds the sound back until the user does
+  // something on the page.
+  get waitingForGesture(): boolean {
+    return this.playing && this.context.state === 'suspended';
+  }
+
+  // Paused, the audio context stops too: its thread would go on making
+  // silence. (Live input stops the track instead of pausing it.)
   pause(): void {
     if (!this.playing) return;
     this.pausedAt = this.heardSeconds(0);
     this.stopSource();
     this.playing = false;
+    void this.context.suspend();
   }
 
   seek(seconds: number): void {

@@ -233,6 +233,24 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('files opened in the last moment of a track: the first of them plays, none is skipped', { timeout: 60000 }, async () => {
+    const short = makeSound('ending.ogg', 'sine=frequency=440:sample_rate=44100', 2, ['-c:a', 'libvorbis']);
+    // Long enough that its decode outlasts the end of the track before.
+    const first = makeSound('first-of-two.ogg', 'sine=frequency=220:sample_rate=44100', 300, ['-c:a', 'libvorbis']);
+    const second = makeSound('second-of-two.ogg', 'sine=frequency=330:sample_rate=44100', 3, ['-c:a', 'libvorbis']);
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([short]);
+    await waitForData(page, 'heard', 'Number(v) > 0.5');
+    await page.locator('#seek').evaluate((bar) => { bar.value = String(Number(bar.max) - 0.05); bar.dispatchEvent(new Event('change')); });
+    await page.locator('#files').setInputFiles([first, second]);
+    await waitForData(page, 'track', 'v === "first-of-two" || v === "second-of-two"');
+    await waitForData(page, 'heard', 'Number(v) > 0.5');
+    assert.equal(await page.evaluate(() => document.body.dataset.track), 'first-of-two');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('paused or hidden, nothing is drawn; playing again, the pictures go on', { timeout: 60000 }, async () => {
     const file = makeSound('pause.ogg', 'sine=frequency=330:sample_rate=44100', 20, ['-c:a', 'libvorbis']);
     const { context, page, errors } = await openPage('/');
@@ -240,8 +258,8 @@ describe('the page', () => {
     await page.locator('#files').setInputFiles([file]);
     await waitForData(page, 'heard', 'Number(v) > 0.5');
     const framesAfter = async (ticks) => {
-      const [f0, t0] = await page.evaluate(() => [Number(document.body.dataset.frames), Number(document.body.dataset.ticks)]);
-      await waitForData(page, 'ticks', `Number(v) >= ${t0 + ticks}`);
+      const [f0, t0] = await page.evaluate(() => [Number(document.body.dataset.frames), window.glimmerdotTicks]);
+      await page.waitForFunction((t) => window.glimmerdotTicks >= t, t0 + ticks, { timeout: 20000 });
       return Number(await page.evaluate(() => document.body.dataset.frames)) - f0;
     };
     await page.keyboard.press('Space');
