@@ -82,8 +82,8 @@ after(async () => {
 
 // A fresh context (its own storage) and page, with the console watched.
 // `prepare` runs on the page before it loads (routes, init scripts).
-async function openPage(address, size = { width: 640, height: 400 }, { serviceWorkers = 'allow', prepare = null } = {}) {
-  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, acceptDownloads: true, serviceWorkers });
+async function openPage(address, size = { width: 640, height: 400 }, { serviceWorkers = 'allow', prepare = null, hasTouch = false } = {}) {
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, acceptDownloads: true, serviceWorkers, hasTouch });
   const page = await context.newPage();
   if (prepare !== null) await prepare(page);
   const errors = [];
@@ -316,6 +316,31 @@ describe('the page', () => {
     await page.locator('#latency').fill('99999');
     await page.locator('#latency').dispatchEvent('change');
     assert.equal(await page.locator('#latency').inputValue(), '2000');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('touch: the bar fades after a few seconds and a tap brings it back; reduced motion, no fade', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/?demo', undefined, { hasTouch: true });
+    await waitForData(page, 'track', 'v === "Glimmerdot / Demo"');
+    await page.waitForFunction(() => !document.body.classList.contains('controls'), null, { timeout: 30000 });
+    await page.touchscreen.tap(320, 200);
+    await page.waitForFunction(() => document.body.classList.contains('controls'), null, { timeout: 5000 });
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await page.locator('#bar').evaluate((bar) => getComputedStyle(bar).transitionDuration), '0s');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the address: sizes must be even; ?export without a file asks for one; the message then goes', { timeout: 60000 }, async () => {
+    const odd = await openPage('/?export=webm&size=641x360');
+    await waitForData(odd.page, 'state', 'v === "ready"');
+    assert.match(await odd.page.locator('#message').textContent(), /size=641x360: .*even numbers, at least 16x16/);
+    await odd.context.close();
+    const { context, page, errors } = await openPage('/?export=webm');
+    await waitForData(page, 'state', 'v === "ready"');
+    assert.match(await page.locator('#message').textContent(), /Open or drop a music file to make the video/);
+    await page.waitForFunction(() => document.getElementById('message').textContent === '', null, { timeout: 30000 });
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -613,6 +638,10 @@ describe('making a video', () => {
     assert.ok(Number(await page.evaluate(() => document.body.dataset.frames)) > frames + 20, 'the live page stopped');
     // A second one through the dialog: 2 s at 1280x720.
     await page.locator('#make-video').click({ force: true });
+    // A duration of 0 is refused with the reason, not made 0.1 s long.
+    await page.locator('#export-duration').fill('0');
+    await page.locator('#export-start-button').click();
+    assert.match(await page.locator('#export-status').textContent(), /must be above 0/);
     await page.locator('#export-duration').fill('2');
     // Into memory and a download (a file picker would wait for a person).
     if (await page.locator('#export-to-file').isVisible()) await page.locator('#export-to-file').uncheck();
@@ -691,8 +720,12 @@ describe('making a video', () => {
       }
       assert.fail(`Tab never reached #${id}`);
     };
+    // Asked for before the key: Playwright takes over the file chooser only
+    // once someone waits for it, and the calls below come after that.
+    const choosing = page.waitForEvent('filechooser', { timeout: 30000 });
     await tabTo('open');
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+    await page.keyboard.press('Enter');
+    const chooser = await choosing;
     await chooser.setFiles([file]);
     await waitForData(page, 'track', 'v === "keys"');
     await waitForData(page, 'heard', 'Number(v) > 0.3');
