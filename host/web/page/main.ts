@@ -252,6 +252,32 @@ function setPlaylist(entries: Entry[]): void {
   void playEntry(0);
 }
 
+// The playlist in the bar: one button per entry, the current one marked.
+const playlistView = $<HTMLOListElement>('playlist');
+let shownPlaylist: Entry[] = [];
+let shownCurrent = -2;
+function showPlaylist(): void {
+  if (shownPlaylist === playlist && shownCurrent === current) return;
+  if (shownPlaylist !== playlist) {
+    shownPlaylist = playlist;
+    playlistView.replaceChildren(...playlist.map((entry, i) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = entry.kind === 'demo' ? 'Demo song' : entry.file.name;
+      button.addEventListener('click', () => void playEntry(i));
+      item.append(button);
+      return item;
+    }));
+    playlistView.hidden = playlist.length < 2;
+  }
+  shownCurrent = current;
+  playlistView.querySelectorAll('button').forEach((button, i) => {
+    if (i === current) button.setAttribute('aria-current', 'true');
+    else button.removeAttribute('aria-current');
+  });
+}
+
 function onWorker(message: FromWorker): void {
   switch (message.kind) {
     case 'ready':
@@ -420,7 +446,10 @@ function showState(): void {
     muteButton.textContent = muteText;
     muteButton.setAttribute('aria-pressed', String(playback.muted));
   }
-  $<HTMLParagraphElement>('hint').hidden = current >= 0 || capture.active;
+  const hint = $<HTMLParagraphElement>('hint');
+  const noHint = current >= 0 || capture.active;
+  if (hint.hidden !== noHint) hint.hidden = noHint;
+  showPlaylist();
 }
 function togglePlay(): void {
   if (playback.playing) playback.pause();

@@ -233,6 +233,23 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('the playlist: one button per file, the current one marked; a press plays that one', { timeout: 60000 }, async () => {
+    const files = ['one', 'two', 'three'].map((name, i) =>
+      makeSound(`${name}.ogg`, `sine=frequency=${220 * (i + 1)}:sample_rate=44100`, 20, ['-c:a', 'libvorbis']));
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles(files);
+    await waitForData(page, 'track', 'v === "one"');
+    const buttons = page.locator('#playlist button');
+    assert.deepEqual(await buttons.allTextContents(), ['one.ogg', 'two.ogg', 'three.ogg']);
+    await page.waitForFunction(() => document.querySelector('#playlist button[aria-current]')?.textContent === 'one.ogg');
+    await buttons.nth(2).click();
+    await waitForData(page, 'track', 'v === "three"');
+    await page.waitForFunction(() => document.querySelector('#playlist button[aria-current]')?.textContent === 'three.ogg');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('files opened in the last moment of a track: the first of them plays, none is skipped', { timeout: 60000 }, async () => {
     const short = makeSound('ending.ogg', 'sine=frequency=440:sample_rate=44100', 2, ['-c:a', 'libvorbis']);
     // Long enough that its decode outlasts the end of the track before.
