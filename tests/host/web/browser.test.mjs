@@ -297,6 +297,23 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('opening and closing the panel after the intro turned the title to kana keeps Language as it was', { timeout: 60000 }, async () => {
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'panel', '(Number(v) & 4) === 0');
+    // The intro shows kana after its first frames, by itself.
+    await waitForData(page, 'frames', 'Number(v) > 200');
+    await page.keyboard.press('o');
+    await waitForData(page, 'panelOpen', 'v === "true"');
+    await page.keyboard.press('Escape');
+    await waitForData(page, 'panelOpen', 'v === "false"');
+    await page.waitForFunction(() => window.glimmerdotTicks > 0);
+    await page.reload();
+    await waitForData(page, 'panel', 'v !== ""');
+    assert.equal(Number(await page.evaluate(() => document.body.dataset.panel)) & 4, 0, 'Language = Japanese was kept');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('controls: shown at first, real buttons, Space presses a focused one, modified keys stay the browser\'s', { timeout: 60000 }, async () => {
     const { context, page, errors } = await openPage('/');
     await waitForData(page, 'state', 'v === "ready"');
