@@ -7,7 +7,7 @@ import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
 import { namesOf } from './tags';
-import { openStreamed, streamFromSeconds } from './stream';
+import { TooLongError, openStreamed, streamFromSeconds, type StreamedFile } from './stream';
 import { pageVersion } from './version';
 import {
   largestSize,
@@ -183,7 +183,21 @@ async function playEntry(index: number): Promise<void> {
     delete document.body.dataset.loading;
     loadingLine.textContent = '';
   };
-  const streamed = await openStreamed(file, streamFromSeconds);
+  let streamed: StreamedFile | null = null;
+  try {
+    streamed = await openStreamed(file, streamFromSeconds);
+  } catch (error) {
+    if (ticket !== loading) return;
+    loaded();
+    const next = index + 1 < playlist.length ? ' Skipped; playing the next one.' : ' Skipped.';
+    const last = index + 1 >= playlist.length;
+    const after = addressExport !== null && last ? ' No video was made.' : next;
+    say(`${file.name}: ${error instanceof TooLongError ? error.message : String(error)}.${after}`, true);
+    document.body.dataset.skipped = file.name;
+    if (addressExport !== null && last) document.body.dataset.exportState = 'failed';
+    if (index + 1 < playlist.length) void playEntry(index + 1);
+    return;
+  }
   if (ticket !== loading) {
     streamed?.input.dispose();
     return;

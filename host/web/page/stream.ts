@@ -24,26 +24,42 @@ export interface Piece {
   right: Float32Array<ArrayBuffer>;
 }
 
+// A whole decode holds the track several times over (the browser's
+// buffer, the page's and the module's copies): longer files that cannot be
+// streamed are refused with the reason instead of taking the tab down.
+export const wholeDecodeLimitSeconds = 30 * 60;
+
+// A file too long to decode whole that cannot be streamed either.
+export class TooLongError extends Error {}
+
 // The file as a streamed track when it is at least `minSeconds` long and
 // its sound is 44.1 kHz in a container and codec this browser reads;
-// null otherwise (then the browser's whole decode is tried).
+// null otherwise (then the browser's whole decode is tried). Throws
+// TooLongError for a file past wholeDecodeLimitSeconds that cannot be
+// streamed.
 export async function openStreamed(file: Blob, minSeconds: number): Promise<StreamedFile | null> {
   let input: Input | null = null;
   try {
     input = new Input({ source: new BlobSource(file), formats: ALL_FORMATS });
     const track = await input.getPrimaryAudioTrack();
-    if (track === null || track.sampleRate !== trackRate || !(await track.canDecode())) {
+    if (track === null) {
       input.dispose();
       return null;
     }
+    const streamable = track.sampleRate === trackRate && (await track.canDecode());
     const seconds = await track.computeDuration();
-    if (!(seconds >= minSeconds)) {
+    if (!streamable && seconds > wholeDecodeLimitSeconds) {
+      const minutes = Math.round(seconds / 60);
+      throw new TooLongError(`it lasts ${minutes} minutes at ${track.sampleRate / 1000} kHz: the page streams long files at 44.1 kHz only and cannot hold one this long whole (at most ${wholeDecodeLimitSeconds / 60} minutes); glimmerdot play and render take it`);
+    }
+    if (!streamable || !(seconds >= minSeconds)) {
       input.dispose();
       return null;
     }
     return { input, track, seconds, frames: Math.round(seconds * trackRate) };
-  } catch {
+  } catch (error) {
     input?.dispose();
+    if (error instanceof TooLongError) throw error;
     return null;
   }
 }

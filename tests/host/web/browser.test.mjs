@@ -558,6 +558,20 @@ describe('a three-hour file', () => {
     await context.close();
   });
 
+  test('a 40-minute file at 48 kHz, which is not streamed, is refused with the reason instead of held whole', { timeout: 120000 }, async () => {
+    const piece = makeSound('opus-piece.ogg', 'sine=frequency=330:sample_rate=48000', 10, ['-ar', '48000', '-c:a', 'libopus']);
+    const file = path.join(work, 'forty-minutes.ogg');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-stream_loop', '239', '-i', piece, '-c', 'copy', file]);
+    const { context, page, errors } = await openPage('/');
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([file]);
+    await waitForData(page, 'skipped', 'v === "forty-minutes.ogg"', 60000);
+    assert.match(await page.locator('#message').textContent(), /forty-minutes\.ogg: it lasts 40 minutes at 48 kHz: the page streams long files at 44\.1 kHz only/);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ready');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('10 s from its middle to WebM: 300 frames, 10 s of sound, memory within bounds', { timeout: 240000 }, async () => {
     const { context, page, errors } = await openPage('/?export=webm&size=640x360&fps=30&start=5400&duration=10');
     const saved = watchDownloads(page);
