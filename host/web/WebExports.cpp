@@ -254,6 +254,12 @@ EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
     return 1;
 }
 
+// The first sample of frame n at `fps` (render's frame grid), counted from
+// the export's start.
+EMSCRIPTEN_KEEPALIVE double gdFrameStart(double n, int32_t fps) {
+    return n >= 0.0 && fps > 0 ? double(host::frameStartSample(int64_t(n), fps)) : 0.0;
+}
+
 // The number of frames of an export from `startSeconds` for
 // `durationSeconds` (below 0: to the end of the track) at `fps`, as render
 // counts them: every frame whose first sample lies in the range. 0 when

@@ -26,6 +26,8 @@ import type { ExportJob, FromExport } from './protocol';
 const trackRate = 44100;
 const renderColour: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
 const audioStepSeconds = 1;
+// The samples a frame's audio takes from its first one on (the spectrum's window).
+const frameWindow = 512;
 
 interface WorkerScope {
   postMessage(message: FromExport): void;
@@ -33,10 +35,6 @@ interface WorkerScope {
 }
 const scope = self as unknown as WorkerScope;
 
-// round(n * 44100 / fps), as the host cuts frames.
-function frameStartSample(n: number, fps: number): number {
-  return Math.floor((2 * n * trackRate + fps) / (2 * fps));
-}
 
 export function fileNameFor(title: string, format: string): string {
   const safe = title
@@ -178,7 +176,7 @@ async function run(job: ExportJob): Promise<void> {
 
   // The sound of the rendered frames: render's chunks of each frame put end to end.
   const firstSample = Math.round(job.start * trackRate);
-  const lastSample = Math.min(firstSample + frameStartSample(total, job.fps), sound.frames);
+  const lastSample = Math.min(firstSample + m._gdFrameStart(total, job.fps), sound.frames);
   let audioAt = firstSample;
   const addPlanar = async (left: Float32Array, right: Float32Array, at: number) => {
     const data = new Float32Array(left.length * 2);
@@ -223,7 +221,7 @@ async function run(job: ExportJob): Promise<void> {
   const hashes: string[] = [];
   const frameBytes = (job.width * job.height * 3) / 2;
   for (let n = 0; n < total; n++) {
-    await timedAsync('decode', () => decodeUntil(firstSample + frameStartSample(n, job.fps) + 512));
+    await timedAsync('decode', () => decodeUntil(firstSample + m._gdFrameStart(n, job.fps) + frameWindow));
     const pointer = timed('render', () => m._gdExportFrame(n, job.fps, job.width, job.height));
     if (job.frameHashes) hashes.push(hashPixels(new Uint32Array(m.HEAPU8.buffer, pointer, job.width * job.height)));
     // Straight from the module's memory: the VideoFrame takes its own copy,
@@ -238,7 +236,7 @@ async function run(job: ExportJob): Promise<void> {
     // Returns at once while fewer than four frames wait in the encoder.
     await timedAsync('encoderWait', () => video.add(sample));
     sample.close();
-    await timedAsync('audio', () => addAudioUntil(firstSample + frameStartSample(n + 1, job.fps) + trackRate / 2));
+    await timedAsync('audio', () => addAudioUntil(firstSample + m._gdFrameStart(n + 1, job.fps) + trackRate / 2));
     if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
   }
   await addAudioUntil(lastSample);

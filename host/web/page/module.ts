@@ -20,6 +20,7 @@ export interface GlimmerdotModule {
   _gdExportBegin(startSeconds: number): number;
   _gdExportFrame(n: number, fps: number, width: number, height: number): number;
   _gdExportYuv(width: number, height: number): number;
+  _gdFrameStart(n: number, fps: number): number;
   _gdExportFrames(startSeconds: number, durationSeconds: number, fps: number): number;
   _gdFrameLevel(): number;
   _gdLiveStart(display: number, clockMs: number): number;
