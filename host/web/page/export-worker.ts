@@ -60,6 +60,11 @@ async function loadSource(m: GlimmerdotModule, job: ExportJob): Promise<Sound> {
     const { file, names, positiveScale } = job.source;
     const streamed = await openStreamed(file, 0);
     if (streamed === null) throw new Error(`${file.name}: this browser cannot read the file again`);
+    // The page resamples a long file only to play it (workers have no
+    // offline audio context), which would not give render's frames anyway.
+    if (streamed.track.sampleRate !== trackRate) {
+      throw new Error(`${file.name} is a long file at ${streamed.track.sampleRate / 1000} kHz, which the page plays but cannot make a video of; glimmerdot render makes it`);
+    }
     m._gdStreamTrack(streamed.frames, writeText(m, displayOf(m, names)));
     return { planar: null, pieces: (from) => pieces(streamed, from), frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
   }

@@ -558,16 +558,26 @@ describe('a three-hour file', () => {
     await context.close();
   });
 
-  test('a 40-minute file at 48 kHz, which is not streamed, is refused with the reason instead of held whole', { timeout: 120000 }, async () => {
+  test('a 40-minute file at 48 kHz streams, resampled: it plays, seeks and is drawn from its sound; a video of it is refused with the reason', { timeout: 120000 }, async () => {
     const piece = makeSound('opus-piece.ogg', 'sine=frequency=330:sample_rate=48000', 10, ['-ar', '48000', '-c:a', 'libopus']);
     const file = path.join(work, 'forty-minutes.ogg');
     execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-stream_loop', '239', '-i', piece, '-c', 'copy', file]);
     const { context, page, errors } = await openPage('/');
     await waitForData(page, 'state', 'v === "ready"');
     await page.locator('#files').setInputFiles([file]);
-    await waitForData(page, 'skipped', 'v === "forty-minutes.ogg"', 60000);
-    assert.match(await page.locator('#message').textContent(), /forty-minutes\.ogg: it lasts 40 minutes at 48 kHz: the page streams long files at 44\.1 kHz only/);
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ready');
+    await waitForData(page, 'heard', 'Number(v) > 1', 60000);
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[1]) > 1000', 20000);
+    const max = Number(await page.locator('#seek').getAttribute('max'));
+    assert.ok(max >= 2400 && max < 2410, `the track is ${max} s long`);
+    await page.locator('#seek').evaluate((bar) => { bar.value = '1200'; bar.dispatchEvent(new Event('change')); });
+    await waitForData(page, 'drawn', 'Number(v.split(" ")[0]) > 1201 && Number(v.split(" ")[1]) > 1000', 60000);
+    await page.locator('#make-video').click({ force: true });
+    await page.locator('#export-duration').fill('1');
+    if (await page.locator('#export-to-file').isVisible()) await page.locator('#export-to-file').uncheck();
+    await page.locator('#export-start-button').click();
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 60000);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'failed');
+    assert.match(await page.evaluate(() => document.body.dataset.exportMessage), /a long file at 48 kHz, which the page plays but cannot make a video of/);
     assert.deepEqual(errors, []);
     await context.close();
   });
