@@ -12,6 +12,20 @@ int64_t roundedQuotient(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 
 int64_t frameStartSample(int64_t n, int32_t fps) { return roundedQuotient(n * sampleRate, fps); }
 
+int64_t framesFor(int64_t length, int32_t fps) {
+    if (length <= 0) {
+        return -1;
+    }
+    int64_t n = length * fps / sampleRate;
+    while (frameStartSample(n, fps) < length) {
+        ++n;
+    }
+    while (n > 1 && frameStartSample(n - 1, fps) >= length) {
+        --n;
+    }
+    return n;
+}
+
 int32_t frameTimeStamp(int64_t n, int32_t fps) { return int32_t(100000 + roundedQuotient((n + 1) * 1000, fps)); }
 
 void fillWindowAudio(AudioFrame& frame, const int16_t* window, SpectrumAnalyser& spectrum) {

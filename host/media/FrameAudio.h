@@ -13,6 +13,10 @@ namespace glimmerdot::host {
 // The first sample of frame n: round(n * 44100 / F), exactly.
 int64_t frameStartSample(int64_t n, int32_t fps);
 
+// The number of frames of a range of `length` samples: those whose first
+// sample lies inside it (-1 for an empty or unknown range).
+int64_t framesFor(int64_t length, int32_t fps);
+
 // The time stamp of frame n: 100000 + round((n + 1) * 1000 / F) ms, so
 // that the first frame after initialise (which sets the clock to 100000)
 // already measures one frame interval.

@@ -45,22 +45,6 @@ std::string sizeText(int32_t width, int32_t height) { return std::to_string(widt
 
 int64_t secondsToSamples(double seconds) { return int64_t(std::llround(seconds * sampleRate)); }
 
-// The number of frames of a range of `length` samples: those whose first
-// sample lies inside it.
-int64_t framesFor(int64_t length, int32_t fps) {
-    if (length <= 0) {
-        return -1;
-    }
-    int64_t n = length * fps / sampleRate;
-    while (frameStartSample(n, fps) < length) {
-        ++n;
-    }
-    while (n > 1 && frameStartSample(n - 1, fps) >= length) {
-        --n;
-    }
-    return n;
-}
-
 // First and second line of the shared block: the display string split as
 // the plug-in splits the query's, at the first " / ".
 std::pair<std::string, std::string> splitDisplay(const std::string& display) {

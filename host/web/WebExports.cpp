@@ -18,11 +18,14 @@
 #include "host/media/DemoSong.h"
 #include "host/media/FrameAudio.h"
 #include "host/media/Settings.h"
+#include "host/media/TrackQuery.h"
+#include "host/render/ColourConvert.h"
 #include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"
 #include "host/web/WebSettings.h"
 #include "host/web/WebTrack.h"
+#include "plugin/LinkedState.h"
 
 using namespace glimmerdot;
 
@@ -34,13 +37,16 @@ struct WebHost {
     std::unique_ptr<web::WebTrack> previous;  // kept until the plug-in has the new query
     std::unique_ptr<web::LiveRing> live;      // present while live input is shown
     double liveStartMs = 0.0;
-    int64_t exportStartMs = 0;  // of the export's range, while exporting
+    int64_t exportStartMs = 0;      // of the export's range, while exporting
+    int64_t exportStartSample = 0;  // and its first sample
     host::SpectrumAnalyser analyser;
     AudioFrame frame;
     std::vector<uint32_t> pixels;
     std::vector<uint32_t> rgba;
+    std::vector<uint8_t> yuv;  // the last export frame as render's encoders get it
     std::vector<float> input;  // the worker's staging area for float samples
     std::vector<char> text;    // and for a UTF-8 string
+    std::string display;       // gdDisplayString's answer
 };
 
 WebHost& webHost() {
@@ -79,6 +85,26 @@ EMSCRIPTEN_KEEPALIVE char* gdText(int32_t bytes) {
     return h.text.data();
 }
 
+// The display string render gives a file: "Artist / Title" from its tags,
+// the file name without its extension for a blank title, transliterated,
+// each line shortened (displayStringFor). The staging area (gdText) holds
+// the artist, the title and the file's name, each ended by a zero.
+EMSCRIPTEN_KEEPALIVE const char* gdDisplayString() {
+    WebHost& h = webHost();
+    std::string parts[3];
+    size_t at = 0;
+    for (std::string& part : parts) {
+        const size_t end = std::find(h.text.begin() + std::ptrdiff_t(std::min(at, h.text.size())), h.text.end(), '\0') -
+                           h.text.begin();
+        if (at < end) {
+            part.assign(h.text.data() + at, end - at);
+        }
+        at = end + 1;
+    }
+    h.display = host::displayStringFor(parts[0], parts[1], parts[2]);
+    return h.display.c_str();
+}
+
 // The track from the staging area: `frames` samples of the left channel,
 // then `frames` of the right one, at 44.1 kHz; `display` is "Artist /
 // Title" or the file name, in UTF-8; positiveScale as the browser's
@@ -95,6 +121,30 @@ EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display, double
     }
     h.input = {};
     useTrack(h, web::makeTrack(std::move(samples), display != nullptr ? display : ""));
+    return 1;
+}
+
+// A streamed track of `lengthFrames` sample frames (44.1 kHz), named
+// `display` (UTF-8, from gdText); its samples come with gdTrackPiece.
+EMSCRIPTEN_KEEPALIVE int gdStreamTrack(double lengthFrames, const char* display) {
+    WebHost& h = webHost();
+    if (!(lengthFrames >= 0.0) || lengthFrames > 9.0e15) {
+        return 0;
+    }
+    useTrack(h, web::makeStreamedTrack(int64_t(lengthFrames), display != nullptr ? display : ""));
+    return 1;
+}
+
+// `frames` samples of each channel from the staging area (left, then
+// right) at track frame `start` of the streamed track.
+EMSCRIPTEN_KEEPALIVE int gdTrackPiece(double start, int32_t frames, double positiveScale) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || h.track->window == nullptr || !(start >= 0.0) || frames < 0 ||
+        size_t(frames) * 2 > h.input.size()) {
+        return 0;
+    }
+    web::putWindow(*h.track->window, int64_t(start), h.input.data(), h.input.data() + frames, size_t(frames),
+                   positiveScale);
     return 1;
 }
 
@@ -192,13 +242,39 @@ EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
         return 0;
     }
     const auto startSample = int64_t(std::llround(startSeconds * host::sampleRate));
-    if (startSample >= h.track->source->lengthSamples()) {
+    if (startSample >= web::trackLength(*h.track)) {
         return 0;
     }
-    h.track->source->rewind();
-    h.track->stream = std::make_unique<host::SampleStream>(*h.track->source, startSample);
+    if (h.track->window == nullptr) {
+        h.track->source->rewind();
+        h.track->stream = std::make_unique<host::SampleStream>(*h.track->source, startSample);
+    }
+    h.exportStartSample = startSample;
     h.exportStartMs = int64_t(std::llround(startSeconds * 1000.0));
     return 1;
+}
+
+// The first sample of frame n at `fps` (render's frame grid), counted from
+// the export's start.
+EMSCRIPTEN_KEEPALIVE double gdFrameStart(double n, int32_t fps) {
+    return n >= 0.0 && fps > 0 ? double(host::frameStartSample(int64_t(n), fps)) : 0.0;
+}
+
+// The number of frames of an export from `startSeconds` for
+// `durationSeconds` (below 0: to the end of the track) at `fps`, as render
+// counts them: every frame whose first sample lies in the range. 0 when
+// the range is empty.
+EMSCRIPTEN_KEEPALIVE double gdExportFrames(double startSeconds, double durationSeconds, int32_t fps) {
+    WebHost& h = webHost();
+    if (h.track == nullptr || !(startSeconds >= 0.0) || fps <= 0) {
+        return 0;
+    }
+    const auto startSample = int64_t(std::llround(startSeconds * host::sampleRate));
+    int64_t length = web::trackLength(*h.track) - startSample;
+    if (durationSeconds >= 0.0) {
+        length = std::min(length, std::max<int64_t>(std::llround(durationSeconds * host::sampleRate), 1));
+    }
+    return double(std::max<int64_t>(host::framesFor(length, fps), 0));
 }
 
 // Export frame n at width x height: its audio frame, time stamp and track
@@ -210,11 +286,42 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* gdExportFrame(int32_t n, int32_t fps, int32
         return nullptr;
     }
     h.pixels.resize(size_t(width) * size_t(height));
-    host::fillAudioFrame(h.frame, n, fps, *h.track->stream, h.analyser);
+    if (h.track->window != nullptr) {
+        web::fillWindowFrame(*h.track->window, h.exportStartSample + host::frameStartSample(n, fps), h.analyser,
+                             h.frame);
+        h.frame.timeStamp = host::frameTimeStamp(n, fps);
+    } else {
+        host::fillAudioFrame(h.frame, n, fps, *h.track->stream, h.analyser);
+    }
     h.track->query->setPosition(int32_t(std::min<int64_t>(h.exportStartMs + int64_t(n) * 1000 / fps, INT32_MAX)));
     web::renderModule(h.module, h.pixels.data(), width, height, width, h.frame);
     return h.pixels.data();
 }
+
+// The last export frame (of gdExportFrame, at width x height, both even)
+// as render hands it to its video encoders: limited-range BT.709 4:2:0,
+// the planes Y, Cb, Cr one after the other (I420).
+EMSCRIPTEN_KEEPALIVE const uint8_t* gdExportYuv(int32_t width, int32_t height) {
+    WebHost& h = webHost();
+    if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 ||
+        h.pixels.size() != size_t(width) * size_t(height)) {
+        return nullptr;
+    }
+    const size_t luma = size_t(width) * size_t(height);
+    h.yuv.resize(luma + luma / 2);
+    host::PlanarPicture picture;
+    picture.y = h.yuv.data();
+    picture.u = picture.y + luma;
+    picture.v = picture.u + luma / 4;
+    picture.yStride = width;
+    picture.uStride = width / 2;
+    picture.vStride = width / 2;
+    host::convertToYuv420(h.pixels.data(), width, 0, height / 2, picture);
+    return h.yuv.data();
+}
+
+// 1 while the plug-in shows its options panel (for the page's keys).
+EMSCRIPTEN_KEEPALIVE int gdPanelOpen() { return linkedState().optionsVisible ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }
 

@@ -23,9 +23,10 @@ bool MemorySource::read(std::vector<int16_t>& samples, int64_t wanted) {
     return true;
 }
 
-std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::string& display) {
+namespace {
+
+std::unique_ptr<WebTrack> trackOf(std::vector<int16_t> samples, int64_t frames, const std::string& display) {
     auto track = std::make_unique<WebTrack>();
-    const int64_t frames = int64_t(samples.size() / host::channels);
     track->source = std::make_unique<MemorySource>(display, host::TrackTags{}, std::move(samples));
     track->stream = std::make_unique<host::SampleStream>(*track->source, 0);
     host::TrackDetails details;
@@ -33,6 +34,31 @@ std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::str
     details.lengthMs = int32_t(std::min<int64_t>(frames * 1000 / host::sampleRate, INT32_MAX));
     track->query = std::make_unique<host::TrackQuery>(details);
     return track;
+}
+
+}  // namespace
+
+std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::string& display) {
+    const int64_t frames = int64_t(samples.size() / host::channels);
+    return trackOf(std::move(samples), frames, display);
+}
+
+std::unique_ptr<WebTrack> makeStreamedTrack(int64_t lengthFrames, const std::string& display) {
+    auto track = trackOf({}, std::max<int64_t>(lengthFrames, 0), display);
+    track->window = std::make_unique<TrackWindow>();
+    track->lengthFrames = std::max<int64_t>(lengthFrames, 0);
+    return track;
+}
+
+int64_t trackLength(const WebTrack& track) {
+    return track.window != nullptr ? track.lengthFrames : track.source->lengthSamples();
+}
+
+void fillWindowFrame(const TrackWindow& window, int64_t sample, host::SpectrumAnalyser& analyser,
+                     AudioFrame& frame) {
+    int16_t samples[host::spectrumWindow * host::channels];
+    copyWindow(window, sample, host::spectrumWindow, samples);
+    host::fillWindowAudio(frame, samples, analyser);
 }
 
 int16_t sampleFromFloat(float value, double positiveScale) {
@@ -49,6 +75,10 @@ int64_t gridFrame(double seconds) {
 
 void fillTrackFrame(WebTrack& track, int64_t n, host::SpectrumAnalyser& analyser, AudioFrame& frame) {
     const int32_t stamp = frame.timeStamp;
+    if (track.window != nullptr) {
+        fillWindowFrame(*track.window, host::frameStartSample(n, gridFps), analyser, frame);
+        return;
+    }
     host::fillAudioFrame(frame, n, gridFps, *track.stream, analyser);
     frame.timeStamp = stamp;
 }

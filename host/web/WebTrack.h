@@ -13,6 +13,7 @@
 #include "host/media/SampleStream.h"
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
+#include "host/web/WebWindow.h"
 #include "plugin/Module.h"
 
 namespace glimmerdot::web {
@@ -44,11 +45,21 @@ struct WebTrack {
     std::unique_ptr<MemorySource> source;
     std::unique_ptr<host::SampleStream> stream;  // never released: the page seeks
     std::unique_ptr<host::TrackQuery> query;
+    // A streamed track: its samples come a piece at a time (putWindow) and
+    // `source` is empty and the length is lengthFrames.
+    std::unique_ptr<TrackWindow> window;
+    int64_t lengthFrames = 0;
 };
 
 // A track from its samples and the display string the page made of its
 // tags (already romanised); lengthMs follows from the samples.
 std::unique_ptr<WebTrack> makeTrack(std::vector<int16_t> samples, const std::string& display);
+
+// A streamed track of `lengthFrames` sample frames: no samples yet.
+std::unique_ptr<WebTrack> makeStreamedTrack(int64_t lengthFrames, const std::string& display);
+
+// The track's length in sample frames.
+int64_t trackLength(const WebTrack& track);
 
 // A float sample of the browser's decoder as a 16-bit one: scaled by
 // 32768 (positive values by `positiveScale`), rounded to nearest, clipped.
@@ -64,5 +75,10 @@ int64_t gridFrame(double seconds);
 // The frame's waveform and spectrum, from grid frame n; the time stamp is
 // the host's.
 void fillTrackFrame(WebTrack& track, int64_t n, host::SpectrumAnalyser& analyser, AudioFrame& frame);
+
+// The waveform and spectrum of the spectrum window from track frame
+// `sample` of a streamed track; the time stamp is left alone.
+void fillWindowFrame(const TrackWindow& window, int64_t sample, host::SpectrumAnalyser& analyser,
+                     AudioFrame& frame);
 
 }  // namespace glimmerdot::web

@@ -1,8 +1,10 @@
 // A static file server for the built page, on localhost only.
-//   node serve.mjs ROOT [PORT] [--also PREFIX=DIR ...]
+//   node serve.mjs ROOT [PORT] [--also PREFIX=DIR ...] [--max-age SECONDS]
 // PORT 0 picks a free port; the address is printed as the first line
 // ("serving http://127.0.0.1:PORT/"). --also serves DIR under /PREFIX/
-// (the tests' own files). Paths outside the folders are refused.
+// (the tests' own files). Paths outside the folders are refused. Files
+// are sent with Cache-Control: no-cache, or with --max-age as a host that
+// lets browsers keep them would send them.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -25,8 +27,11 @@ const types = {
 const args = process.argv.slice(2);
 const mounts = [];
 const positional = [];
+let cacheControl = 'no-cache';
 for (let i = 0; i < args.length; i++) {
-  if (args[i] === '--also' && i + 1 < args.length) {
+  if (args[i] === '--max-age' && i + 1 < args.length) {
+    cacheControl = `max-age=${Number(args[++i])}`;
+  } else if (args[i] === '--also' && i + 1 < args.length) {
     const [prefix, dir] = args[++i].split('=');
     mounts.push({ prefix: `/${prefix.replace(/^\/|\/$/g, '')}/`, dir: path.resolve(dir) });
   } else {
@@ -71,7 +76,7 @@ const server = http.createServer((request, response) => {
     response.writeHead(200, {
       'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
       'Content-Length': stat.size,
-      'Cache-Control': 'no-cache',
+      'Cache-Control': cacheControl,
     });
     if (request.method === 'HEAD') response.end();
     else fs.createReadStream(file).pipe(response);

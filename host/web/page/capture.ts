@@ -1,6 +1,8 @@
 // Live input: the microphone, or the sound of another tab or the whole
 // screen where the browser offers it, taken from the audio context through
 // an AudioWorklet and handed on in blocks. Nothing is played back.
+import { versioned } from './version';
+
 export type LiveKind = 'microphone' | 'screen';
 
 export class Capture {
@@ -28,7 +30,7 @@ export class Capture {
     // Only the sound is wanted from a screen share.
     stream.getVideoTracks().forEach((t) => t.stop());
     if (!this.workletLoaded) {
-      await this.context.audioWorklet.addModule(new URL('capture-worklet.js', import.meta.url));
+      await this.context.audioWorklet.addModule(versioned('capture-worklet.js', import.meta.url));
       this.workletLoaded = true;
     }
     await this.context.resume();

@@ -19,11 +19,15 @@ import {
   type StreamTargetChunk,
 } from 'mediabunny';
 import { BlockFile } from './block-file';
-import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { openStreamed, pieces, type Piece } from './stream';
 import type { ExportJob, FromExport } from './protocol';
 
 const trackRate = 44100;
+const renderColour: VideoColorSpaceInit = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
 const audioStepSeconds = 1;
+// The samples a frame's audio takes from its first one on (the spectrum's window).
+const frameWindow = 512;
 
 interface WorkerScope {
   postMessage(message: FromExport): void;
@@ -31,10 +35,6 @@ interface WorkerScope {
 }
 const scope = self as unknown as WorkerScope;
 
-// round(n * 44100 / fps), as the host cuts frames.
-function frameStartSample(n: number, fps: number): number {
-  return Math.floor((2 * n * trackRate + fps) / (2 * fps));
-}
 
 export function fileNameFor(title: string, format: string): string {
   const safe = title
@@ -46,8 +46,33 @@ export function fileNameFor(title: string, format: string): string {
   return `${safe === '' ? 'glimmerdot' : safe}.${format}`;
 }
 
-// The track in the module, and its samples as planar floats for the sound.
-function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
+// The track in the module: its samples as planar floats for the sound, or
+// for a long file its pieces, decoded as the frames need them.
+interface Sound {
+  planar: [Float32Array, Float32Array] | null;
+  pieces: ((from: number) => AsyncGenerator<Piece>) | null;
+  frames: number;
+  display: string;
+  positiveScale: number;
+}
+async function loadSource(m: GlimmerdotModule, job: ExportJob): Promise<Sound> {
+  if (job.source.kind === 'stream') {
+    const { file, names, positiveScale } = job.source;
+    const streamed = await openStreamed(file, 0);
+    if (streamed === null) throw new Error(`${file.name}: this browser cannot read the file again`);
+    // The page resamples a long file only to play it (workers have no
+    // offline audio context), which would not give render's frames anyway.
+    if (streamed.track.sampleRate !== trackRate) {
+      throw new Error(`${file.name} is a long file at ${streamed.track.sampleRate / 1000} kHz, which the page plays but cannot make a video of; glimmerdot render makes it`);
+    }
+    m._gdStreamTrack(streamed.frames, writeText(m, displayOf(m, names)));
+    return { planar: null, pieces: (from) => pieces(streamed, from), frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
+  }
+  const whole = loadWhole(m, job);
+  return { ...whole, pieces: null, frames: whole.planar[0].length, positiveScale: 0 };
+}
+
+function loadWhole(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
   if (job.source.kind === 'demo') {
     const frames = m._gdLoadDemo();
     const start = m._gdTrackSamples() >> 1;
@@ -59,11 +84,12 @@ function loadSource(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Arra
     }
     return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
   }
-  const { left, right, display, positiveScale } = job.source;
+  if (job.source.kind !== 'file') throw new Error('not a whole track');
+  const { left, right, names, positiveScale } = job.source;
   const input = m._gdInput(left.length * 2) >> 2;
   m.HEAPF32.set(left, input);
   m.HEAPF32.set(right, input + left.length);
-  m._gdLoadTrack(left.length, writeText(m, display), positiveScale);
+  m._gdLoadTrack(left.length, writeText(m, displayOf(m, names)), positiveScale);
   return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
 }
 
@@ -94,6 +120,15 @@ function hashPixels(words: Uint32Array): string {
   return h.toString(16).padStart(8, '0');
 }
 
+// VP9 at mediabunny's high quality; H.264 at the bits per pixel that keep
+// its pictures as close to render's frames as render's own MP4 (SSIM
+// 0.978 for the demo at 720p, render's 0.974): the picture's fine
+// particles and text need several times the usual rate.
+const avcBitsPerPixel = 0.6;
+function videoBitrate(job: ExportJob, codec: 'vp9' | 'avc'): number | typeof QUALITY_HIGH {
+  return codec === 'vp9' ? QUALITY_HIGH : Math.round(job.width * job.height * job.fps * avcBitsPerPixel);
+}
+
 async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; audio: 'opus' | 'aac' }> {
   if (job.format === 'webm') {
     if (!(await canEncodeVideo('vp9', { width: job.width, height: job.height }))) {
@@ -116,13 +151,14 @@ async function run(job: ExportJob): Promise<void> {
   const codecs = await chooseCodecs(job);
   const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
-  const { planar, display } = loadSource(m, job);
-  const trackSeconds = planar[0].length / trackRate;
+  const sound = await loadSource(m, job);
+  const { planar, display } = sound;
+  const trackSeconds = sound.frames / trackRate;
   if (m._gdExportBegin(job.start) !== 1) {
     throw new Error(`the start, ${job.start.toFixed(2)} s, lies after the end of the track (${trackSeconds.toFixed(2)} s)`);
   }
-  const seconds = Math.min(job.duration ?? Infinity, trackSeconds - job.start);
-  const total = Math.max(1, Math.round(seconds * job.fps));
+  // The frames render makes of the range (its frame grid, in the module).
+  const total = m._gdExportFrames(job.start, job.duration ?? -1, job.fps);
   m._gdApplySettings(job.panel, job.width, job.height, job.fps);
 
   // The file in memory in blocks (the muxer goes back to fill in the
@@ -137,7 +173,7 @@ async function run(job: ExportJob): Promise<void> {
     target: new StreamTarget(writable, { chunked: true, chunkSize: 4 * 2 ** 20 }),
   });
   // The encoder's realtime mode: libvpx's faster speed settings, at the same bit rate.
-  const video = new VideoSampleSource({ codec: codecs.video, bitrate: QUALITY_HIGH, keyFrameInterval: 2, latencyMode: 'realtime' });
+  const video = new VideoSampleSource({ codec: codecs.video, bitrate: videoBitrate(job, codecs.video), keyFrameInterval: 2, latencyMode: 'realtime' });
   const audio = new AudioSampleSource({ codec: codecs.audio, bitrate: 160000 });
   output.addVideoTrack(video, { frameRate: job.fps });
   output.addAudioTrack(audio);
@@ -145,9 +181,36 @@ async function run(job: ExportJob): Promise<void> {
 
   // The sound of the rendered frames: render's chunks of each frame put end to end.
   const firstSample = Math.round(job.start * trackRate);
-  const lastSample = Math.min(firstSample + frameStartSample(total, job.fps), planar[0].length);
+  const lastSample = Math.min(firstSample + m._gdFrameStart(total, job.fps), sound.frames);
   let audioAt = firstSample;
+  const addPlanar = async (left: Float32Array, right: Float32Array, at: number) => {
+    const data = new Float32Array(left.length * 2);
+    data.set(left, 0);
+    data.set(right, left.length);
+    const s = new AudioSample({ data, format: 'f32-planar', numberOfChannels: 2, sampleRate: trackRate, timestamp: (at - firstSample) / trackRate });
+    await audio.add(s);
+    s.close();
+  };
+  // A long file: each piece goes into the module's window and, up to the
+  // last sample, to the sound.
+  const streamPieces = sound.pieces?.(firstSample) ?? null;
+  let windowEnd = firstSample;
+  const decodeUntil = async (sample: number) => {
+    while (streamPieces !== null && windowEnd < sample) {
+      const next = await streamPieces.next();
+      if (next.done) {
+        windowEnd = Infinity;
+        break;
+      }
+      const piece = next.value;
+      putPiece(m, piece.start, piece.left, piece.right, sound.positiveScale);
+      windowEnd = piece.start + piece.left.length;
+      const end = Math.min(windowEnd, lastSample) - piece.start;
+      if (end > 0) await addPlanar(piece.left.subarray(0, end), piece.right.subarray(0, end), piece.start);
+    }
+  };
   const addAudioUntil = async (sample: number) => {
+    if (planar === null) return;
     while (audioAt < Math.min(sample, lastSample)) {
       const end = Math.min(audioAt + audioStepSeconds * trackRate, lastSample);
       const data = new Float32Array((end - audioAt) * 2);
@@ -161,23 +224,29 @@ async function run(job: ExportJob): Promise<void> {
   };
 
   const hashes: string[] = [];
-  const frameBytes = job.width * job.height * 4;
+  const frameBytes = (job.width * job.height * 3) / 2;
   for (let n = 0; n < total; n++) {
+    await timedAsync('decode', () => decodeUntil(firstSample + m._gdFrameStart(n, job.fps) + frameWindow));
     const pointer = timed('render', () => m._gdExportFrame(n, job.fps, job.width, job.height));
     if (job.frameHashes) hashes.push(hashPixels(new Uint32Array(m.HEAPU8.buffer, pointer, job.width * job.height)));
     // Straight from the module's memory: the VideoFrame takes its own copy,
     // so the next frame can reuse the buffer while this one waits in the encoder.
-    const sample = timed('handOver', () => new VideoSample(new VideoFrame(m.HEAPU8.subarray(pointer, pointer + frameBytes), {
-      format: 'BGRX', codedWidth: job.width, codedHeight: job.height,
+    // As render's encoders get it: limited-range BT.709 4:2:0, converted
+    // in the module by render's own code, and said so.
+    const yuv = timed('convert', () => m._gdExportYuv(job.width, job.height));
+    const sample = timed('handOver', () => new VideoSample(new VideoFrame(m.HEAPU8.subarray(yuv, yuv + frameBytes), {
+      format: 'I420', codedWidth: job.width, codedHeight: job.height, colorSpace: renderColour,
       timestamp: Math.round((n * 1e6) / job.fps), duration: Math.round(1e6 / job.fps),
     })));
     // Returns at once while fewer than four frames wait in the encoder.
     await timedAsync('encoderWait', () => video.add(sample));
     sample.close();
-    await timedAsync('audio', () => addAudioUntil(firstSample + frameStartSample(n + 1, job.fps) + trackRate / 2));
+    await timedAsync('audio', () => addAudioUntil(firstSample + m._gdFrameStart(n + 1, job.fps) + trackRate / 2));
     if (n % 10 === 9 || n === total - 1) scope.postMessage({ kind: 'progress', done: n + 1, total });
   }
   await addAudioUntil(lastSample);
+  await decodeUntil(lastSample);
+  await streamPieces?.return(undefined);
   if (job.frameHashes) scope.postMessage({ kind: 'hashes', hashes });
   await timedAsync('finalize', () => output.finalize());
   const blobStart = performance.now();

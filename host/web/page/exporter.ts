@@ -3,6 +3,7 @@
 // time left, cancels it (the worker is ended, so everything it holds goes
 // at once and nothing is downloaded), and saves the result.
 import type { ExportJob, ExportSource, FromExport, VideoFormat } from './protocol';
+import { versioned } from './version';
 
 // What the page keeps in memory for one video at most: said in the dialog.
 export const memoryLimitBytes = 1536 * 2 ** 20;
@@ -36,7 +37,7 @@ export class Exporter {
 
   start(request: ExportRequest, view: ExportView, onSaved: (name: string) => void): void {
     this.cancel();
-    const worker = new Worker(new URL('export-worker.js', import.meta.url), { type: 'module' });
+    const worker = new Worker(versioned('export-worker.js', import.meta.url), { type: 'module' });
     this.worker = worker;
     this.fileHandle = request.fileHandle;
     const began = performance.now();
@@ -125,7 +126,7 @@ export function exportFromAddress(query: URLSearchParams, problems: string[]): O
   const start = Number(query.get('start') ?? '0');
   const durationText = query.get('duration');
   const duration = durationText === null ? null : Number(durationText);
-  if (size === null) problems.push(`size=${query.get('size')}: must be WIDTHxHEIGHT, such as 1280x720, at most 3840x2160`);
+  if (size === null) problems.push(`size=${query.get('size')}: must be WIDTHxHEIGHT, such as 1280x720: even numbers, at least 16x16, at most 3840x2160`);
   if (fps !== 30 && fps !== 60) problems.push(`fps=${query.get('fps')}: must be 30 or 60`);
   if (!Number.isFinite(start) || start < 0) problems.push(`start=${query.get('start')}: must be a number of seconds, 0 or more`);
   if (duration !== null && (!Number.isFinite(duration) || duration <= 0)) problems.push(`duration=${durationText}: must be a number of seconds above 0`);

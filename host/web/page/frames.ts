@@ -2,9 +2,10 @@
 // frame at a time (never more than one in flight, so a slow frame delays
 // the next instead of queueing them), and keeps the frame times.
 import type { FromWorker, ToWorker } from './protocol';
+import { versioned } from './version';
 
 export class Frames {
-  private readonly worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+  private readonly worker = new Worker(versioned('worker.js', import.meta.url), { type: 'module' });
   private inFlight = false;
   readonly renderMs: number[] = [];
   readonly presentMs: number[] = [];
@@ -41,12 +42,13 @@ export class Frames {
     this.worker.postMessage(message, transfer);
   }
 
-  // Asks for a frame unless one is being made.
-  frame(width: number, height: number, seconds: number, clockMs: number, silent: boolean): void {
-    if (this.inFlight) return;
+  // Asks for a frame unless one is being made; false when one is.
+  frame(width: number, height: number, seconds: number, clockMs: number, silent: boolean): boolean {
+    if (this.inFlight) return false;
     this.inFlight = true;
     this.askedAt = performance.now();
     this.post({ kind: 'frame', width, height, seconds, clockMs, silent });
+    return true;
   }
 }
 

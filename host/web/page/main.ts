@@ -6,7 +6,9 @@ import { Exporter, exportFromAddress, memoryLimitBytes, parseSize, pickVideoFile
 import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
-import { displayStringOf } from './tags';
+import { namesOf } from './tags';
+import { TooLongError, openStreamed, streamFromSeconds, type StreamedFile } from './stream';
+import { pageVersion } from './version';
 import {
   largestSize,
   panelFromAddress,
@@ -14,6 +16,7 @@ import {
   storePanel,
   storedPage,
   storedPanel,
+  checkedPage,
   type PageSettings,
 } from './settings';
 
@@ -25,11 +28,18 @@ const canvas = $<HTMLCanvasElement>('picture');
 const messageLine = $<HTMLDivElement>('message');
 const fileInput = $<HTMLInputElement>('files');
 const titleLine = $<HTMLSpanElement>('title');
+const loadingLine = $<HTMLDivElement>('loading');
 
+// A message goes after a while (a problem stays longer).
+const messageMs = 8000;
+const problemMs = 20000;
+let messageTimer = 0;
 function say(text: string, isError = false): void {
   messageLine.textContent = text;
   messageLine.classList.toggle('error', isError);
   if (isError) document.body.dataset.lastError = text;
+  window.clearTimeout(messageTimer);
+  if (text !== '') messageTimer = window.setTimeout(() => say(''), isError ? problemMs : messageMs);
 }
 
 // A tiny module with one SIMD instruction: validates only where
@@ -83,16 +93,66 @@ function drawableSize(): { width: number; height: number } {
   return { width, height };
 }
 
+// Paused (a track there, its sound stopped) or hidden, nothing new can be
+// drawn: a picture is made only when the size or the second heard
+// changed, and for a second after a click, while the panel answers it.
+const clickRedrawFrames = 60;
+let lastDrawn = '';
+let redrawFrames = 0;
+let ticks = 0;
+// The page's data for the tests, written only when it changes (each write
+// restyles the page).
+function setData(key: string, value: string): void {
+  if (document.body.dataset[key] !== value) document.body.dataset[key] = value;
+}
 function tick(): void {
-  if (ready) {
+  // For the tests: the ticks so far (not page data, which would restyle).
+  (window as unknown as { glimmerdotTicks: number }).glimmerdotTicks = ++ticks;
+  if (ready && !document.hidden) {
     const { width, height } = drawableSize();
     const seconds = playback.heardSeconds(page.latencyOffsetMs);
-    frames.frame(width, height, seconds, performance.now() - clockStart, current < 0 && !capture.active);
-    document.body.dataset.size = `${width}x${height}`;
-    document.body.dataset.heard = seconds.toFixed(3);
+    const paused = current >= 0 && !playback.playing && !capture.active;
+    const drawn = `${width}x${height} ${seconds}`;
+    if ((!paused || drawn !== lastDrawn || redrawFrames > 0) &&
+        frames.frame(width, height, seconds, performance.now() - clockStart, current < 0 && !capture.active)) {
+      lastDrawn = drawn;
+      redrawFrames = Math.max(redrawFrames - 1, 0);
+    }
+    setData('size', `${width}x${height}`);
+    setData('heard', seconds.toFixed(3));
+    setData('paused', String(paused));
+    showPosition(seconds);
   }
+  showState();
   requestAnimationFrame(tick);
 }
+
+// The time and the seek bar, while the bar is not being dragged.
+const seekBar = $<HTMLInputElement>('seek');
+const timeLine = $<HTMLSpanElement>('time');
+let seeking = false;
+function clock(seconds: number): string {
+  const s = Math.floor(seconds);
+  const hms = s >= 3600 ? [Math.floor(s / 3600), Math.floor(s / 60) % 60, s % 60] : [Math.floor(s / 60), s % 60];
+  return hms.map((v, i) => (i === 0 ? String(v) : String(v).padStart(2, '0'))).join(':');
+}
+function showPosition(seconds: number): void {
+  const duration = playback.duration;
+  const text = `${clock(seconds)} / ${clock(duration)}`;
+  if (timeLine.textContent !== text) timeLine.textContent = text;
+  // Written only when they change: each write repaints the bar.
+  if (!seeking) {
+    if (seekBar.max !== String(duration)) seekBar.max = String(duration);
+    if (seekBar.value !== String(seconds)) seekBar.value = String(seconds);
+  }
+}
+seekBar.addEventListener('input', () => {
+  seeking = true;
+});
+seekBar.addEventListener('change', () => {
+  seeking = false;
+  playback.seek(Number(seekBar.value));
+});
 
 async function playEntry(index: number): Promise<void> {
   capture.stop();
@@ -104,6 +164,9 @@ async function playEntry(index: number): Promise<void> {
   }
   const ticket = ++loading;
   current = index;
+  // The track before stops now: its end, while this one loads, would
+  // otherwise start the entry after this one.
+  playback.stop();
   const entry = playlist[index];
   if (entry.kind === 'demo') {
     exportSource = { kind: 'demo' };
@@ -112,22 +175,68 @@ async function playEntry(index: number): Promise<void> {
     return; // plays when the worker sends the samples
   }
   const file = entry.file;
+  // Until the sound starts: what is being read (a long file's length is
+  // found first, a short one is decoded whole).
+  loadingLine.textContent = `Loading ${file.name} ...`;
+  document.body.dataset.loading = file.name;
+  const loaded = () => {
+    delete document.body.dataset.loading;
+    loadingLine.textContent = '';
+  };
+  let streamed: StreamedFile | null = null;
   try {
-    const [buffer, display, positiveScale] = await Promise.all([
+    streamed = await openStreamed(file, streamFromSeconds);
+  } catch (error) {
+    if (ticket !== loading) return;
+    loaded();
+    const next = index + 1 < playlist.length ? ' Skipped; playing the next one.' : ' Skipped.';
+    const last = index + 1 >= playlist.length;
+    const after = addressExport !== null && last ? ' No video was made.' : next;
+    say(`${file.name}: ${error instanceof TooLongError ? error.message : String(error)}.${after}`, true);
+    document.body.dataset.skipped = file.name;
+    if (addressExport !== null && last) document.body.dataset.exportState = 'failed';
+    if (index + 1 < playlist.length) void playEntry(index + 1);
+    return;
+  }
+  if (ticket !== loading) {
+    streamed?.input.dispose();
+    return;
+  }
+  if (streamed !== null) {
+    const [names, positiveScale] = await Promise.all([namesOf(file), playback.decoderPositiveScale()]);
+    if (ticket !== loading) {
+      streamed.input.dispose();
+      return;
+    }
+    exportSource = { kind: 'stream', file, names, positiveScale };
+    frames.post({ kind: 'stream', frames: streamed.frames, names });
+    document.body.dataset.posted = file.name;
+    startAddressExport();
+    playback.playStream(streamed, (piece) =>
+      frames.post({ kind: 'piece', start: piece.start, left: piece.left, right: piece.right, positiveScale }, [piece.left.buffer, piece.right.buffer]));
+    loaded();
+    soundHint();
+    return;
+  }
+  try {
+    const [buffer, names, positiveScale] = await Promise.all([
       file.arrayBuffer().then((data) => playback.decode(data)),
-      displayStringOf(file),
+      namesOf(file),
       playback.decoderPositiveScale(),
     ]);
     if (ticket !== loading) return;
     const left = buffer.getChannelData(0).slice();
     const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
-    exportSource = { kind: 'file', left, right, display, positiveScale };
-    frames.post({ kind: 'track', left, right, display, positiveScale });
+    exportSource = { kind: 'file', left, right, names, positiveScale };
+    frames.post({ kind: 'track', left, right, names, positiveScale });
+    document.body.dataset.posted = file.name;
     startAddressExport();
     playback.play(buffer);
+    loaded();
     soundHint();
   } catch {
     if (ticket !== loading) return;
+    loaded();
     if (addressExport !== null && index + 1 >= playlist.length) {
       say(`${file.name}: the browser cannot decode this file; no video was made.`, true);
       document.body.dataset.exportState = 'failed';
@@ -142,15 +251,45 @@ async function playEntry(index: number): Promise<void> {
 }
 
 // Browsers start sound only after the user has done something on the page.
+const soundHintText = 'Click or press a key to start the sound.';
+playback.context.addEventListener('statechange', () => {
+  if (playback.context.state === 'running' && messageLine.textContent === soundHintText) say('');
+});
 function soundHint(): void {
   window.setTimeout(() => {
-    if (playback.context.state === 'suspended') say('Click or press a key to start the sound.');
+    if (playback.waitingForGesture) say(soundHintText);
   }, 500);
 }
 
 function setPlaylist(entries: Entry[]): void {
   playlist = entries;
   void playEntry(0);
+}
+
+// The playlist in the bar: one button per entry, the current one marked.
+const playlistView = $<HTMLOListElement>('playlist');
+let shownPlaylist: Entry[] = [];
+let shownCurrent = -2;
+function showPlaylist(): void {
+  if (shownPlaylist === playlist && shownCurrent === current) return;
+  if (shownPlaylist !== playlist) {
+    shownPlaylist = playlist;
+    playlistView.replaceChildren(...playlist.map((entry, i) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = entry.kind === 'demo' ? 'Demo song' : entry.file.name;
+      button.addEventListener('click', () => void playEntry(i));
+      item.append(button);
+      return item;
+    }));
+    playlistView.hidden = playlist.length < 2;
+  }
+  shownCurrent = current;
+  playlistView.querySelectorAll('button').forEach((button, i) => {
+    if (i === current) button.setAttribute('aria-current', 'true');
+    else button.removeAttribute('aria-current');
+  });
 }
 
 function onWorker(message: FromWorker): void {
@@ -160,6 +299,9 @@ function onWorker(message: FromWorker): void {
       document.body.dataset.state = 'ready';
       if (problems.length > 0) say(problems.join('; '), true);
       if (query.has('demo')) setPlaylist([{ kind: 'demo' }]);
+      else if (addressExport !== null && playlist.length === 0 && problems.length === 0) {
+        say('Open or drop a music file to make the video of it (or add &demo to the address for the demo song).');
+      }
       break;
     case 'failed':
       say(`The visualizer stopped: ${message.reason}`, true);
@@ -179,10 +321,17 @@ function onWorker(message: FromWorker): void {
       break;
     case 'settings':
       panel = message.settings;
-      storePanel(panel);
+      // Kept for later visits: only what the listener's click changed (not
+      // the address's settings, nor what the plug-in changed by itself).
+      if (message.previous !== undefined) {
+        const changed = (message.previous ^ message.settings) >>> 0;
+        storePanel(((storedPanel() & ~changed) | (message.settings & changed)) >>> 0);
+      }
       document.body.dataset.panel = String(panel);
       break;
     case 'frame':
+      panelOpen = message.panelOpen;
+      document.body.dataset.panelOpen = String(panelOpen);
       document.body.dataset.frames = String(frames.frameCount);
       // What the last picture was made from: the second and its loudest sample.
       document.body.dataset.drawn = `${message.seconds.toFixed(3)} ${message.level}`;
@@ -198,7 +347,11 @@ playback.onEnded = () => {
 // time has passed; a double click toggles fullscreen only.
 let heldClick: number | null = null;
 canvas.addEventListener('click', (event) => {
-  void playback.context.resume();
+  // The click that lets the sound start is for that only.
+  if (playback.waitingForGesture) {
+    void playback.context.resume();
+    return;
+  }
   if (heldClick !== null) {
     clearTimeout(heldClick);
     heldClick = null;
@@ -211,9 +364,19 @@ canvas.addEventListener('click', (event) => {
   heldClick = window.setTimeout(() => {
     heldClick = null;
     frames.post({ kind: 'click', x, y });
+    redrawFrames = clickRedrawFrames;
   }, doubleClickMs);
 });
 canvas.addEventListener('dblclick', () => toggleFullscreen());
+
+// The panel by keys: a click on its top row opens a closed panel and
+// closes an open one (a click off its rows).
+let panelOpen = false;
+function clickTopRow(): void {
+  const { width, height } = drawableSize();
+  frames.post({ kind: 'click', x: Math.floor(width / 2), y: Math.floor(height / 24) });
+  redrawFrames = clickRedrawFrames;
+}
 
 function toggleFullscreen(): void {
   if (document.fullscreenElement) void document.exitFullscreen();
@@ -223,13 +386,16 @@ function toggleFullscreen(): void {
 // --- Keys as in glimmerdot play.
 window.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+  // The browser's own shortcuts stay the browser's.
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  // Space and Enter on a focused button press it.
+  if ((event.key === ' ' || event.key === 'Enter') && event.target instanceof HTMLButtonElement) return;
   // The export dialog has its own keys (Space on a button, Esc to close).
   if (document.querySelector('dialog[open]') !== null) return;
-  void playback.context.resume();
+  if (playback.waitingForGesture) void playback.context.resume();
   switch (event.key) {
     case ' ':
-      if (playback.playing) playback.pause();
-      else playback.resume();
+      togglePlay();
       break;
     case 'ArrowLeft':
       playback.seek(playback.heardSeconds(0) - seekStepSeconds);
@@ -253,14 +419,59 @@ window.addEventListener('keydown', (event) => {
     case 'F':
       toggleFullscreen();
       break;
+    case 'o':
+    case 'O':
+      clickTopRow();
+      break;
     case 'Escape':
-      if (document.fullscreenElement) void document.exitFullscreen();
+      if (panelOpen) clickTopRow();
+      else if (document.fullscreenElement) void document.exitFullscreen();
+      else return;
       break;
     default:
       return;
   }
   event.preventDefault();
 });
+
+// --- The bar: shown on the first visit and on any input (a tap, a mouse
+// move, a key), faded after a few seconds without one; the buttons say
+// whether the sound plays and is muted.
+const controlsShownMs = 4000;
+let controlsTimer = 0;
+function showControls(): void {
+  document.body.classList.add('controls');
+  window.clearTimeout(controlsTimer);
+  controlsTimer = window.setTimeout(() => document.body.classList.remove('controls'), controlsShownMs);
+}
+for (const type of ['pointermove', 'pointerdown', 'keydown', 'touchstart']) window.addEventListener(type, showControls, { passive: true });
+showControls();
+const playButton = $<HTMLButtonElement>('play-pause');
+const muteButton = $<HTMLButtonElement>('mute');
+function showState(): void {
+  const paused = !playback.playing;
+  const text = paused ? 'Play' : 'Pause';
+  if (playButton.textContent !== text) {
+    playButton.textContent = text;
+    playButton.setAttribute('aria-pressed', String(paused));
+  }
+  const muteText = playback.muted ? 'Unmute' : 'Mute';
+  if (muteButton.textContent !== muteText) {
+    muteButton.textContent = muteText;
+    muteButton.setAttribute('aria-pressed', String(playback.muted));
+  }
+  const hint = $<HTMLParagraphElement>('hint');
+  const noHint = current >= 0 || capture.active;
+  if (hint.hidden !== noHint) hint.hidden = noHint;
+  showPlaylist();
+}
+function togglePlay(): void {
+  if (playback.playing) playback.pause();
+  else playback.resume();
+}
+playButton.addEventListener('click', togglePlay);
+muteButton.addEventListener('click', () => playback.toggleMute());
+$<HTMLButtonElement>('open').addEventListener('click', () => fileInput.click());
 
 // --- Files: the picker and drag and drop.
 fileInput.addEventListener('change', () => {
@@ -298,6 +509,7 @@ async function startLive(kind: LiveKind): Promise<void> {
 $<HTMLButtonElement>('microphone').addEventListener('click', () => void startLive('microphone'));
 $<HTMLButtonElement>('tab-sound').addEventListener('click', () => void startLive('screen'));
 $<HTMLButtonElement>('fullscreen').addEventListener('click', () => toggleFullscreen());
+$<HTMLButtonElement>('options').addEventListener('click', () => clickTopRow());
 
 // --- The page's settings: the size cap and the latency offset.
 const sizeSelect = $<HTMLSelectElement>('max-size');
@@ -311,9 +523,10 @@ sizeSelect.addEventListener('change', () => {
   storePage(page);
 });
 latencyInput.addEventListener('change', () => {
-  page = { ...page, latencyOffsetMs: Number(latencyInput.value) || 0 };
-  storePage(page);
-  latencyInput.value = String(storedPage().latencyOffsetMs);
+  storePage({ ...page, latencyOffsetMs: Number(latencyInput.value) || 0 });
+  // The value as kept (within 0 .. 2000 ms) is the one applied and shown.
+  page = { ...page, latencyOffsetMs: checkedPage({ ...page, latencyOffsetMs: Number(latencyInput.value) || 0 }).latencyOffsetMs };
+  latencyInput.value = String(page.latencyOffsetMs);
 });
 
 // --- Making a video.
@@ -383,6 +596,10 @@ async function startFromDialog(): Promise<void> {
   }
   const start = Number($<HTMLInputElement>('export-start').value) || 0;
   const durationText = $<HTMLInputElement>('export-duration').value;
+  if (durationText !== '' && !(Number(durationText) > 0)) {
+    exportStatus.textContent = 'The duration must be above 0 s (or empty: to the end).';
+    return;
+  }
   const format = formatSelect.value as VideoFormat;
   let fileHandle: FileSystemFileHandle | null = null;
   try {
@@ -397,7 +614,7 @@ async function startFromDialog(): Promise<void> {
     ...size,
     fps: Number($<HTMLSelectElement>('export-fps').value),
     start: Math.max(start, 0),
-    duration: durationText === '' ? null : Math.max(Number(durationText), 0.1),
+    duration: durationText === '' ? null : Number(durationText),
     panel,
     format,
     fileHandle,
@@ -421,10 +638,27 @@ async function checkMp4(): Promise<void> {
   } catch {
     supported = false;
   }
+  let aac = false;
+  try {
+    aac = typeof AudioEncoder === 'function' &&
+      (await AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', sampleRate: 44100, numberOfChannels: 2, bitrate: 160000 })).supported === true;
+  } catch {
+    aac = false;
+  }
   option.disabled = !supported;
-  option.textContent = supported ? 'MP4 (H.264)' : 'MP4 (H.264): this browser cannot encode it';
+  option.textContent = !supported ? 'MP4 (H.264): this browser cannot encode it' : aac ? 'MP4 (H.264 and AAC)' : 'MP4 (H.264 and Opus)';
   if (!supported && formatSelect.value === 'mp4') formatSelect.value = 'webm';
+  mp4HasOpus = supported && !aac;
+  showFormatNote();
 }
+// Without AAC the MP4's sound is Opus, which not every player takes.
+let mp4HasOpus = false;
+function showFormatNote(): void {
+  $<HTMLParagraphElement>('export-format-note').textContent = formatSelect.value === 'mp4' && mp4HasOpus
+    ? 'This browser cannot encode AAC, so the MP4 has Opus sound: VLC, mpv, Chrome, Firefox and Android play it; Apple\'s players (QuickTime, iOS) and many video editors do not. glimmerdot render makes MP4s with AAC.'
+    : '';
+}
+formatSelect.addEventListener('change', showFormatNote);
 (window as unknown as { glimmerdotCancelExport: () => void }).glimmerdotCancelExport = () => cancelButton.click();
 
 // For the benchmark and the tests: the frame times so far.
@@ -436,6 +670,35 @@ async function checkMp4(): Promise<void> {
   presentP99Ms: percentile(frames.presentMs, 99),
 });
 
+// --- Updates: the service worker says which build is the newest; when it
+// is not this page's, a quiet line offers the reload. A tab kept open
+// asks for a new build every hour.
+const updateCheckMs = 3600 * 1000;
+function watchForUpdates(): void {
+  const workers = navigator.serviceWorker;
+  let own = pageVersion;
+  workers.addEventListener('message', (event: MessageEvent<{ kind?: string; latest?: string }>) => {
+    if (event.data?.kind !== 'version' || typeof event.data.latest !== 'string') return;
+    // A page from the network takes the first build it is told of as its own.
+    if (own === '') own = event.data.latest;
+    document.body.dataset.latestVersion = event.data.latest;
+    $<HTMLDivElement>('update').hidden = event.data.latest === own;
+  });
+  const ask = () => workers.controller?.postMessage({ kind: 'version' });
+  workers.addEventListener('controllerchange', ask);
+  workers
+    .register('sw.js')
+    .then((registration) => {
+      ask();
+      window.setInterval(() => void registration.update().catch(() => {}), updateCheckMs);
+    })
+    .catch(() => {
+      // Without it the page still works, only not offline.
+    });
+}
+$<HTMLButtonElement>('reload').addEventListener('click', () => location.reload());
+document.body.dataset.version = pageVersion;
+
 const missing = missingFeature();
 if (missing !== null) {
   say(missing, true);
@@ -445,9 +708,5 @@ if (missing !== null) {
   const { width, height } = drawableSize();
   frames.start(canvas, panel, width, height);
   requestAnimationFrame(tick);
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {
-      // Without it the page still works, only not offline.
-    });
-  }
+  if ('serviceWorker' in navigator) watchForUpdates();
 }

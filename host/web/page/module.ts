@@ -9,12 +9,19 @@ export interface GlimmerdotModule {
   _gdText(bytes: number): number;
   _gdLoadTrack(frames: number, display: number, positiveScale: number): number;
   _gdLoadDemo(): number;
+  _gdStreamTrack(frames: number, display: number): number;
+  _gdTrackPiece(start: number, frames: number, positiveScale: number): number;
   _gdTrackSamples(): number;
   _gdTrackDisplay(): number;
+  _gdDisplayString(): number;
   _gdRender(width: number, height: number, seconds: number, clockMs: number, silent: number): number;
   _gdClick(x: number, y: number): number;
+  _gdPanelOpen(): number;
   _gdExportBegin(startSeconds: number): number;
   _gdExportFrame(n: number, fps: number, width: number, height: number): number;
+  _gdExportYuv(width: number, height: number): number;
+  _gdFrameStart(n: number, fps: number): number;
+  _gdExportFrames(startSeconds: number, durationSeconds: number, fps: number): number;
   _gdFrameLevel(): number;
   _gdLiveStart(display: number, clockMs: number): number;
   _gdLivePush(frames: number): number;
@@ -24,13 +31,36 @@ export interface GlimmerdotModule {
 type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
 
 
-// A fresh instance of the module (each worker has its own plug-in state).
+// A fresh instance of the module (each worker has its own plug-in state),
+// of the worker's build (its address's ?v=VERSION, see version.ts).
 export async function loadModule(): Promise<GlimmerdotModule> {
   const base = new URL('.', self.location.href);
-  const factory = (await import(new URL('glimmerdot-web.mjs', base).href)).default as ModuleFactory;
-  const response = await fetch(new URL('glimmerdot-web.wasm', base));
+  const factory = (await import(new URL(`glimmerdot-web.mjs${self.location.search}`, base).href)).default as ModuleFactory;
+  const response = await fetch(new URL(`glimmerdot-web.wasm${self.location.search}`, base));
   if (!response.ok) throw new Error(`glimmerdot-web.wasm: ${response.status} ${response.statusText}`);
   return factory({ wasmBinary: await response.arrayBuffer() });
+}
+
+// A streamed track's piece into the module (gdTrackPiece).
+export function putPiece(m: GlimmerdotModule, start: number, left: Float32Array, right: Float32Array, positiveScale: number): void {
+  const frames = left.length;
+  const input = m._gdInput(frames * 2) >> 2;
+  m.HEAPF32.set(left, input);
+  m.HEAPF32.set(right, input + frames);
+  m._gdTrackPiece(start, frames, positiveScale);
+}
+
+// The names of a file the display string comes from.
+export interface TrackNames {
+  artist: string;
+  title: string;
+  fileName: string;
+}
+
+// "Artist / Title" as render makes it of the same tags (gdDisplayString).
+export function displayOf(m: GlimmerdotModule, names: TrackNames): string {
+  writeText(m, `${names.artist}\0${names.title}\0${names.fileName}`);
+  return readString(m, m._gdDisplayString());
 }
 
 export function readString(m: GlimmerdotModule, pointer: number): string {

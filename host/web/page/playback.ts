@@ -1,7 +1,13 @@
 // Playing a decoded track with Web Audio, and which second of it the
 // listener hears right now: the audio context's output clock, less the
-// latency the browser reports and the user's extra offset.
+// latency the browser reports and the user's extra offset. A long file
+// plays as it is decoded (stream.ts): its pieces are queued a few seconds
+// ahead of the clock, and each goes to the picture as well.
+import { pieces, type Piece, type StreamedFile } from './stream';
+
 export const trackRate = 44100;
+// How far the streamed sound is decoded and queued ahead of the clock.
+const streamAheadSeconds = 4;
 
 export class Playback {
   readonly context = new AudioContext({ sampleRate: trackRate, latencyHint: 'interactive' });
@@ -10,6 +16,10 @@ export class Playback {
   private buffer: AudioBuffer | null = null;
   private startedAt = 0; // context time at which the track's second 0 sounds
   private pausedAt = 0; // seconds into the track while paused
+  private streamed: { file: StreamedFile; onPiece: (piece: Piece) => void } | null = null;
+  private streamRun = 0; // counts the streams' starts: an older decode loop stops
+  private streamStarted = false; // the first piece of this start is queued
+  private queued: AudioBufferSourceNode[] = [];
   playing = false;
   muted = false;
   onEnded: () => void = () => {};
@@ -19,7 +29,7 @@ export class Playback {
   }
 
   get duration(): number {
-    return this.buffer?.duration ?? 0;
+    return this.buffer?.duration ?? this.streamed?.file.seconds ?? 0;
   }
 
   async decode(data: ArrayBuffer): Promise<AudioBuffer> {
@@ -57,7 +67,24 @@ export class Playback {
     this.resume();
   }
 
+  // A long file from second `from`; each decoded piece also goes to onPiece
+  // (after it was queued: its arrays may be handed on).
+  playStream(file: StreamedFile, onPiece: (piece: Piece) => void, from = 0): void {
+    this.stopSource();
+    this.buffer = null;
+    this.streamed = { file, onPiece };
+    this.pausedAt = Math.min(Math.max(from, 0), file.seconds);
+    this.resume();
+  }
+
   resume(): void {
+    if (this.streamed !== null) {
+      this.stopSource();
+      this.playing = true;
+      this.startStream(this.pausedAt);
+      void this.context.resume();
+      return;
+    }
     if (this.buffer === null) return;
     this.stopSource();
     const source = this.context.createBufferSource();
@@ -79,11 +106,20 @@ export class Playback {
     void this.context.resume();
   }
 
+  // Playing, but the browser holds the sound back until the user does
+  // something on the page.
+  get waitingForGesture(): boolean {
+    return this.playing && this.context.state === 'suspended';
+  }
+
+  // Paused, the audio context stops too: its thread would go on making
+  // silence. (Live input stops the track instead of pausing it.)
   pause(): void {
     if (!this.playing) return;
     this.pausedAt = this.heardSeconds(0);
     this.stopSource();
     this.playing = false;
+    void this.context.suspend();
   }
 
   seek(seconds: number): void {
@@ -104,14 +140,16 @@ export class Playback {
   stop(): void {
     this.stopSource();
     this.buffer = null;
+    this.streamed?.file.input.dispose();
+    this.streamed = null;
     this.playing = false;
     this.pausedAt = 0;
   }
 
   // The track second sounding at the speaker now.
   heardSeconds(latencyOffsetMs: number): number {
-    if (this.buffer === null) return 0;
-    if (!this.playing) return this.pausedAt;
+    if (this.buffer === null && this.streamed === null) return 0;
+    if (!this.playing || (this.streamed !== null && !this.streamStarted)) return this.pausedAt;
     const stamp = this.context.getOutputTimestamp();
     let outputTime: number;
     if (stamp.contextTime !== undefined && stamp.performanceTime !== undefined && stamp.performanceTime > 0) {
@@ -124,7 +162,76 @@ export class Playback {
     return Math.min(Math.max(heard, 0), this.duration);
   }
 
+  // Decodes from `from` seconds on and queues each piece at its time,
+  // never more than streamAheadSeconds ahead of the clock.
+  private startStream(from: number): void {
+    const streamed = this.streamed!;
+    const run = ++this.streamRun;
+    this.streamStarted = false;
+    const fromFrame = Math.round(from * trackRate);
+    void (async () => {
+      let at = 0; // the context time of frame fromFrame
+      let last: AudioBufferSourceNode | null = null;
+      for await (const piece of pieces(streamed.file, fromFrame)) {
+        if (run !== this.streamRun) return;
+        if (!this.streamStarted) {
+          at = this.context.currentTime + 0.05;
+          this.startedAt = at - from;
+          this.streamStarted = true;
+        }
+        const buffer = this.context.createBuffer(2, piece.left.length, trackRate);
+        buffer.copyToChannel(piece.left, 0);
+        buffer.copyToChannel(piece.right, 1);
+        const when = at + (piece.start - fromFrame) / trackRate;
+        const now = this.context.currentTime;
+        streamed.onPiece(piece);
+        if (when + buffer.duration > now) {
+          const node = this.context.createBufferSource();
+          node.buffer = buffer;
+          node.connect(this.gain);
+          node.onended = () => {
+            this.queued = this.queued.filter((n) => n !== node);
+            node.disconnect();
+          };
+          node.start(Math.max(when, now), Math.max(now - when, 0));
+          this.queued.push(node);
+          last = node;
+        }
+        while (run === this.streamRun && when - this.context.currentTime > streamAheadSeconds) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
+      }
+      if (run !== this.streamRun) return;
+      const finished = () => {
+        if (run !== this.streamRun) return;
+        this.streamRun++;
+        this.playing = false;
+        this.pausedAt = this.duration;
+        this.onEnded();
+      };
+      if (last === null) finished();
+      else last.addEventListener('ended', finished);
+    })().catch(() => {
+      if (run === this.streamRun) {
+        this.streamRun++;
+        this.playing = false;
+        this.onEnded();
+      }
+    });
+  }
+
   private stopSource(): void {
+    this.streamRun++;
+    for (const node of this.queued) {
+      node.onended = null;
+      try {
+        node.stop();
+      } catch {
+        // Never started.
+      }
+      node.disconnect();
+    }
+    this.queued = [];
     if (this.source !== null) {
       const s = this.source;
       this.source = null;

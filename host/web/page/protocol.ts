@@ -1,8 +1,11 @@
 // The messages between the page and its frame worker.
+import type { TrackNames } from './module';
 
 export type ToWorker =
   | { kind: 'start'; canvas: OffscreenCanvas; settings: number; width: number; height: number }
-  | { kind: 'track'; left: Float32Array; right: Float32Array; display: string; positiveScale: number }
+  | { kind: 'track'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
+  | { kind: 'stream'; frames: number; names: TrackNames }
+  | { kind: 'piece'; start: number; left: Float32Array; right: Float32Array; positiveScale: number }
   | { kind: 'demo' }
   | { kind: 'live'; display: string; clockMs: number }
   | { kind: 'samples'; left: Float32Array; right: Float32Array }
@@ -14,14 +17,18 @@ export type FromWorker =
   | { kind: 'failed'; reason: string }
   | { kind: 'demo'; samples: Int16Array }
   | { kind: 'track'; display: string }
-  | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number }
-  | { kind: 'settings'; settings: number };
+  | { kind: 'frame'; renderMs: number; width: number; height: number; seconds: number; level: number; panelOpen: boolean }
+  // previous: the settings just before the click that led to these (none
+  // for the first report).
+  | { kind: 'settings'; settings: number; previous?: number };
 
 // The export worker's job and its answers.
 export type VideoFormat = 'webm' | 'mp4';
 export type ExportSource =
   | { kind: 'demo' }
-  | { kind: 'file'; left: Float32Array; right: Float32Array; display: string; positiveScale: number };
+  | { kind: 'file'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
+  // A long file: the export worker decodes the range it needs itself.
+  | { kind: 'stream'; file: File; names: TrackNames; positiveScale: number };
 export interface ExportJob {
   kind: 'export';
   source: ExportSource;

@@ -1,7 +1,7 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
-import { loadModule, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import type { FromWorker, ToWorker } from './protocol';
 
 interface WorkerScope {
@@ -17,6 +17,10 @@ let context: OffscreenCanvasRenderingContext2D | null = null;
 let canvas: OffscreenCanvas | null = null;
 let lastSettings = -1;
 let framesSinceClick = -1;
+let settingsBeforeClick = -1;
+// What the page sent while the module was still loading (a file opened
+// at once, a click), handled in order once it is there.
+let waiting: ToWorker[] | null = [];
 
 function send(message: FromWorker, transfer: Transferable[] = []): void {
   scope.postMessage(message, transfer);
@@ -32,6 +36,9 @@ async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<voi
   lastSettings = m._gdSettings();
   send({ kind: 'ready' });
   send({ kind: 'settings', settings: lastSettings });
+  const queued = waiting ?? [];
+  waiting = null;
+  for (const message of queued) handle(m, message);
 }
 
 function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'track' }>): void {
@@ -39,7 +46,7 @@ function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'trac
   const input = m._gdInput(frames * 2) >> 2;
   m.HEAPF32.set(message.left, input);
   m.HEAPF32.set(message.right, input + frames);
-  m._gdLoadTrack(frames, writeText(m, message.display), message.positiveScale);
+  m._gdLoadTrack(frames, writeText(m, displayOf(m, message.names)), message.positiveScale);
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
 }
 
@@ -82,12 +89,12 @@ function frame(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'frame' }
   if (framesSinceClick >= 0 && ++framesSinceClick > 2) {
     framesSinceClick = -1;
     const settings = m._gdSettings();
-    if (settings !== lastSettings) {
+    if (settings !== settingsBeforeClick) {
       lastSettings = settings;
-      send({ kind: 'settings', settings });
+      send({ kind: 'settings', settings, previous: settingsBeforeClick });
     }
   }
-  send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel() });
+  send({ kind: 'frame', renderMs: performance.now() - began, width, height, seconds: message.seconds, level: m._gdFrameLevel(), panelOpen: m._gdPanelOpen() === 1 });
 }
 
 scope.onmessage = (event: MessageEvent<ToWorker>) => {
@@ -96,10 +103,25 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
     start(message).catch((error: unknown) => send({ kind: 'failed', reason: String(error) }));
     return;
   }
-  if (module === null) return;
+  if (module === null) {
+    // The page asks for frames only once it is told 'ready'.
+    if (message.kind !== 'frame') waiting?.push(message);
+    return;
+  }
+  handle(module, message);
+};
+
+function handle(module: GlimmerdotModule, message: ToWorker): void {
   switch (message.kind) {
     case 'track':
       loadTrack(module, message);
+      break;
+    case 'stream':
+      module._gdStreamTrack(message.frames, writeText(module, displayOf(module, message.names)));
+      send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
+      break;
+    case 'piece':
+      putPiece(module, message.start, message.left, message.right, message.positiveScale);
       break;
     case 'demo':
       loadDemo(module);
@@ -114,8 +136,13 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
       frame(module, message);
       break;
     case 'click':
+      // Read just before the click: what the plug-in changes by itself
+      // (the intro's language) is not the listener's choice.
+      settingsBeforeClick = module._gdSettings();
       module._gdClick(message.x, message.y);
       framesSinceClick = 0;
       break;
+    case 'start':
+      break;
   }
-};
+}
