@@ -5,6 +5,9 @@
 #   gstreamer  the GStreamer element, in GStreamer's system plug-in folder
 #   vlc        the VLC module, in VLC's plug-in folder, when host/vlc
 #              builds it
+#   kodi       the Kodi visualization add-on, where Debian's own lie: its
+#              library below lib/<triplet>/kodi/addons, the rest below
+#              share/kodi/addons (when host/kodi builds it)
 # The components that have something to install are listed, one a line,
 # in ${PROJECT_BINARY_DIR}/install-components.txt, for scripts/package-deb.
 include(GNUInstallDirs)
@@ -48,6 +51,19 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/host/vlc/CMakeLists.txt AND TARGET glimmerdot_pr
       COMPONENT vlc)
     list(APPEND glimmerdot_components vlc)
   endif()
+endif()
+
+# The Kodi add-on: Kodi looks for an add-on's library in the folder of its
+# id below its own library folder when the addon.xml folder has none.
+if(TARGET glimmerdot_kodi_addon AND TARGET glimmerdot_program)
+  set(kodi_id visualization.glimmerdot)
+  install(TARGETS glimmerdot_kodi_addon LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kodi/addons/${kodi_id}
+    COMPONENT kodi)
+  install(FILES ${GLIMMERDOT_KODI_ADDON_DIR}/addon.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/kodi/addons/${kodi_id}
+    COMPONENT kodi)
+  install(DIRECTORY ${GLIMMERDOT_KODI_ADDON_DIR}/resources
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kodi/addons/${kodi_id} COMPONENT kodi)
+  list(APPEND glimmerdot_components kodi)
 endif()
 
 list(JOIN glimmerdot_components "\n" components_text)

@@ -62,7 +62,7 @@ public:
         : kodi::addon::CInstanceVisualization(instance),
           visual_([](const std::string& text) { kodi::Log(ADDON_LOG_INFO, "%s", text.c_str()); }, &frameLog()) {
         const char* finish = std::getenv(finishVariable);
-        picture_.setFinish(finish != nullptr && *finish == '1');
+        finish_ = finish != nullptr && *finish == '1';
     }
 
     ~GlimmerdotVisualization() override { Stop(); }
@@ -80,7 +80,7 @@ public:
         kodi::Log(ADDON_LOG_DEBUG, "Glimmerdot at %dx%d over %dx%d at (%d, %d), %d fps, audio of %d Hz with %d channels",
                   visual_.size().width, visual_.size().height, Width(), Height(), X(), Y(), settings.fps.numerator,
                   samplesPerSec, channels);
-        glNsAtStart_ = picture_.glNs();
+        shows_ = {};
         return true;
     }
 
@@ -89,21 +89,25 @@ public:
             return;
         }
         const Visualization::Stats done = visual_.stats();
-        const int64_t pictureNs = picture_.glNs() - glNsAtStart_;
         visual_.stop();
-        if (done.drawn > 1) {
-            // The plug-in's own frame time against everything the add-on
-            // spends on a frame.
+        if (done.drawn > 1 && shows_.uploads > 0) {
+            // Per frame: the audio work, the plug-in (after the first
+            // frame, which brings the settings in), the upload and draw of
+            // the new picture; and the draws of the same picture again in
+            // between, per frame too. The sum against the plug-in's own.
             const double frames = double(done.drawn);
-            const double plugin = double(done.pluginNs) / double(done.drawn - 1);
-            const double audio = double(done.audioNs) / frames;
-            const double gl = double(pictureNs) / frames;
-            char text[256];
+            const double audio = double(done.audioNs) / frames / 1e6;
+            const double plugin = double(done.pluginNs) / double(done.drawn - 1) / 1e6;
+            const double upload = double(shows_.uploadNs) / double(shows_.uploads) / 1e6;
+            const double redraws = double(shows_.redrawNs) / frames / 1e6;
+            char text[320];
             std::snprintf(text, sizeof text,
-                          "cost %lld frames %dx%d audio %.3f plugin %.3f picture %.3f ms, total %.3f times the "
-                          "plug-in's own",
-                          static_cast<long long>(done.drawn), visual_.size().width, visual_.size().height, audio / 1e6,
-                          plugin / 1e6, gl / 1e6, plugin > 0.0 ? (audio + plugin + gl) / plugin : 0.0);
+                          "cost %lld frames %dx%d: per frame audio %.3f, plugin %.3f, upload and draw %.3f, "
+                          "%.1f redraws %.3f ms; %.2f times the plug-in's own (%.2f with the redraws)",
+                          static_cast<long long>(done.drawn), visual_.size().width, visual_.size().height, audio,
+                          plugin, upload, double(shows_.redraws) / frames, redraws,
+                          plugin > 0.0 ? (audio + plugin + upload) / plugin : 0.0,
+                          plugin > 0.0 ? (audio + plugin + upload + redraws) / plugin : 0.0);
             kodi::Log(ADDON_LOG_INFO, "Glimmerdot %s", text);
             frameLog().write(text);
         }
@@ -114,16 +118,30 @@ public:
         visual_.audio(audioData, audioDataLength);
     }
 
-    bool IsDirty() override { return visual_.pending() || !shownOnce_; }
+    bool IsDirty() override { return visual_.dirty(); }
 
     void Render() override {
         if (!visual_.running()) {
             return;
         }
         const bool changed = visual_.draw(steadyNs());
-        ScreenArea area{X(), Y(), Width(), Height()};
+        const ScreenArea area{X(), Y(), Width(), Height()};
+        if (finish_) {
+            picture_.finish();
+        }
+        const uint64_t began = steadyNs();
         picture_.show(changed ? visual_.pixels() : nullptr, visual_.size().width, visual_.size().height, area);
-        shownOnce_ = shownOnce_ || changed;
+        if (finish_) {
+            picture_.finish();
+        }
+        const int64_t spent = int64_t(steadyNs() - began);
+        if (changed) {
+            ++shows_.uploads;
+            shows_.uploadNs += spent;
+        } else {
+            ++shows_.redraws;
+            shows_.redrawNs += spent;
+        }
         if (!picture_.error().empty() && !errorTold_) {
             kodi::Log(ADDON_LOG_ERROR, "Glimmerdot cannot draw: %s", picture_.error().c_str());
             errorTold_ = true;
@@ -136,10 +154,19 @@ public:
     }
 
 private:
+    // The time in Picture::show since Start: with a new picture, and the
+    // last one again.
+    struct Shows {
+        int64_t uploads = 0;
+        int64_t uploadNs = 0;
+        int64_t redraws = 0;
+        int64_t redrawNs = 0;
+    };
+
     Visualization visual_;
     Picture picture_;
-    int64_t glNsAtStart_ = 0;
-    bool shownOnce_ = false;
+    Shows shows_;
+    bool finish_ = false;
     bool errorTold_ = false;
 };
 

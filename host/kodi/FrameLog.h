@@ -3,10 +3,15 @@
 //
 //   start CHANNELS RATE BITS SONGNAME   Kodi started the add-on
 //   size WIDTH HEIGHT                   the picture's size
+//   audio VALUES V1 .. V16              the first block of audio: its
+//                                       size and first values as 16 bits
 //   title TEXT                          what the plug-in is told to show
 //   frame N MD5                         frame N of this start, drawn; the
 //                                       MD5 of its RGB bytes
 //                                       (host::rgbDigest)
+//   held N                              Kodi asked N times in a row for
+//                                       a picture and there was nothing
+//                                       new (logged every 100)
 //   stop DRAWN                          Kodi stopped it
 //   cost ...                            per-frame costs (Visualization)
 //

@@ -35,24 +35,21 @@ public:
     // then draws the last picture uploaded over `area`. Without GL (the
     // shaders do not build) it draws nothing and error() says why.
     void show(const uint32_t* pixels, int32_t width, int32_t height, const ScreenArea& area);
-    // With `finish`, show waits for the GL to have drawn (for measuring
-    // its cost; before it, for what Kodi queued, which is not counted).
-    void setFinish(bool finish) { finish_ = finish; }
+    // Waits until the GL has done all it was given (for measuring what
+    // the picture costs the GL: before show for what Kodi queued, after it
+    // for the upload and draw).
+    void finish();
 
     // Gives the GL objects back.
     void release();
 
     const std::string& error() const { return error_; }
-    // Nanoseconds spent in show's GL calls so far (upload and draw).
-    int64_t glNs() const { return glNs_; }
 
 private:
     struct Objects;
     std::unique_ptr<Objects> gl_;
     std::string error_;
     bool failed_ = false;
-    bool finish_ = false;
-    int64_t glNs_ = 0;
 };
 
 }  // namespace glimmerdot::kodi

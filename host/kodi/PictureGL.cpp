@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "host/kodi/Picture.h"
@@ -167,14 +166,16 @@ void Picture::release() {
     failed_ = false;
 }
 
+void Picture::finish() {
+    if (gl_ && !failed_) {
+        glFinish();
+    }
+}
+
 void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const ScreenArea& area) {
     if (failed_) {
         return;
     }
-    if (finish_) {
-        glFinish();
-    }
-    const auto counted = std::chrono::steady_clock::now();
     if (!gl_) {
         gl_ = std::make_unique<Objects>();
         Objects& o = *gl_;
@@ -312,11 +313,6 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, unpackSkipPixels);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glActiveTexture(GLenum(activeTexture));
-    if (finish_) {
-        glFinish();
-    }
-    const auto ended = std::chrono::steady_clock::now();
-    glNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(ended - counted).count();
 }
 
 }  // namespace glimmerdot::kodi

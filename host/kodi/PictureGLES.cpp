@@ -6,7 +6,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "host/kodi/Picture.h"
@@ -147,14 +146,16 @@ void Picture::release() {
     failed_ = false;
 }
 
+void Picture::finish() {
+    if (gl_ && !failed_) {
+        glFinish();
+    }
+}
+
 void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const ScreenArea& area) {
     if (failed_) {
         return;
     }
-    if (finish_) {
-        glFinish();
-    }
-    const auto counted = std::chrono::steady_clock::now();
     if (!gl_) {
         gl_ = std::make_unique<Objects>();
         Objects& o = *gl_;
@@ -260,11 +261,6 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
     glActiveTexture(GLenum(activeTexture));
-    if (finish_) {
-        glFinish();
-    }
-    const auto ended = std::chrono::steady_clock::now();
-    glNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(ended - counted).count();
 }
 
 }  // namespace glimmerdot::kodi

@@ -80,6 +80,8 @@ bool Visualization::start(const StartInfo& info, const AddonSettings& settings, 
     clockBaseNs_ = positionBaseNs_ = lastEndNs_ = 0;
     stats_ = {};
     audioNs_ = 0;
+    audioLogged_ = false;
+    held_ = 0;
     if (log_ != nullptr && log_->on()) {
         log_->write("size " + std::to_string(size_.width) + " " + std::to_string(size_.height));
     }
@@ -120,6 +122,16 @@ void Visualization::audio(const float* data, size_t values) {
     const auto began = std::chrono::steady_clock::now();
     feed_.push(data, values);
     audioNs_ += nanosecondsSince(began);
+    // The first values as 16-bit samples: where in the track the audio
+    // Kodi hands over begins, which a test finds in its file.
+    if (log_ != nullptr && log_->on() && !audioLogged_.exchange(true)) {
+        char line[256];
+        int at = std::snprintf(line, sizeof line, "audio %zu", values);
+        for (size_t i = 0; i < std::min<size_t>(values, 16); ++i) {
+            at += std::snprintf(line + at, sizeof line - size_t(at), " %d", int(host::sample16(data[i])));
+        }
+        log_->write(line);
+    }
 }
 
 void Visualization::track(const std::string& artist, const std::string& title, int32_t durationSeconds) {
@@ -188,15 +200,38 @@ bool Visualization::draw(uint64_t nowNs) {
         }
         lastEndNs_ = window.endNs;
         ++drawn;
+        held_ = 0;
         if (log_ != nullptr && log_->on()) {
             log_->write("frame " + std::to_string(stats_.drawn - 1) + " " +
                         host::rgbDigest(pixels_.data(), size_.width, size_.height, size_.width, digestRow_));
         }
     }
+    if (drawn == 0) {
+        noteHeld();
+    }
     return drawn > 0;
 }
 
 bool Visualization::pending() const { return feed_.queued() > 0; }
+
+bool Visualization::dirty() {
+    if (!host_) {
+        return false;
+    }
+    if (feed_.queued() > 0 || !begun_) {
+        return true;
+    }
+    noteHeld();
+    return false;
+}
+
+// Asked for a picture and found nothing new since the last frame: every
+// hundred times in a row, a line for tests to wait for.
+void Visualization::noteHeld() {
+    if (begun_ && ++held_ % 100 == 0 && log_ != nullptr && log_->on()) {
+        log_->write("held " + std::to_string(held_));
+    }
+}
 
 Visualization::Stats Visualization::stats() const {
     Stats s = stats_;

@@ -69,6 +69,10 @@ public:
     bool draw(uint64_t nowNs);
     // New audio waits to be drawn.
     bool pending() const;
+    // Whether Kodi needs to call draw (its IsDirty): new audio waits, or
+    // nothing was drawn yet. While it says no, Kodi shows the picture as
+    // it is and spends nothing on it.
+    bool dirty();
 
     bool running() const { return host_ != nullptr; }
     const uint32_t* pixels() const { return pixels_.data(); }
@@ -90,6 +94,7 @@ public:
 private:
     host::TrackDetails trackNow();
     void begin();
+    void noteHeld();
 
     std::function<void(const std::string&)> note_;
     FrameLog* log_;
@@ -115,6 +120,8 @@ private:
     uint64_t lastEndNs_ = 0;       // the end of the last frame drawn, from the grid's start
     Stats stats_;
     std::atomic<int64_t> audioNs_{0};
+    std::atomic<bool> audioLogged_{false};
+    int64_t held_ = 0;  // asked for a picture without a new frame, since the last one
 };
 
 }  // namespace glimmerdot::kodi
