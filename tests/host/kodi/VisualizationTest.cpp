@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,8 @@ struct BlockCase {
     int channels;
     size_t blockSamples;  // per channel; 0 for the whole track at once
 };
+
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
 
 class BlockSizes : public testing::TestWithParam<BlockCase> {};
 
