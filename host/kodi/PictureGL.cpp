@@ -1,7 +1,8 @@
 // The picture through desktop OpenGL: GLSL 1.50 (GL 3.2 and later, core
 // or compatibility profile), or 1.20 where only GL 2.1 is there. The
-// plug-in's words are B, G, R, X bytes in memory, which GL_BGRA takes as
-// they are. From GL 3.0 on the quad's vertex layout lives in a vertex
+// plug-in's 0x00RRGGBB words go in as they are, as GL_BGRA in
+// GL_UNSIGNED_INT_8_8_8_8_REV (the spare byte as alpha, which the shader
+// does not read). From GL 3.0 on the quad's vertex layout lives in a vertex
 // array object of its own; before, the two attributes it uses are saved
 // and put back.
 #define GL_GLEXT_PROTOTYPES
@@ -145,6 +146,7 @@ struct Picture::Objects {
     GLuint buffer = 0;
     GLuint array = 0;  // from GL 3.0 on
     int32_t width = 0, height = 0;  // of the texture
+    GLint filter = 0;                // its filter, once set
     bool hasPicture = false;
     ScreenArea lastArea{-1, -1, -1, -1};
     int32_t lastViewport[4] = {};
@@ -236,19 +238,26 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         if (width != o.width || height != o.height) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             o.width = width;
             o.height = height;
+            o.filter = 0;
         }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
         o.hasPicture = true;
     }
 
     if (o.hasPicture && area.width > 0 && area.height > 0 && viewport[2] > 0 && viewport[3] > 0) {
+        // Pixel for pixel when the picture fills the area at its own size,
+        // smoothed when it is scaled.
+        const GLint filter = area.width == o.width && area.height == o.height ? GL_NEAREST : GL_LINEAR;
+        if (filter != o.filter) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            o.filter = filter;
+        }
         if (arrays && o.array == 0) {
             glGenVertexArrays(1, &o.array);
         }

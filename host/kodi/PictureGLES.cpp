@@ -126,6 +126,7 @@ struct Picture::Objects {
     GLuint texture = 0;
     GLuint buffer = 0;
     int32_t width = 0, height = 0;  // of the texture
+    GLint filter = 0;                // its filter, once set
     bool hasPicture = false;
     ScreenArea lastArea{-1, -1, -1, -1};
     int32_t lastViewport[4] = {};
@@ -199,18 +200,25 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (width != o.width || height != o.height) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             o.width = width;
             o.height = height;
+            o.filter = 0;
         }
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         o.hasPicture = true;
     }
 
     if (o.hasPicture && area.width > 0 && area.height > 0 && viewport[2] > 0 && viewport[3] > 0) {
+        // Pixel for pixel when the picture fills the area at its own size,
+        // smoothed when it is scaled.
+        const GLint filter = area.width == o.width && area.height == o.height ? GL_NEAREST : GL_LINEAR;
+        if (filter != o.filter) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            o.filter = filter;
+        }
         if (o.buffer == 0) {
             glGenBuffers(1, &o.buffer);
         }
