@@ -35,6 +35,11 @@ void FrameCutter::changeFrameRate(FrameRate fps) {
 }
 
 void FrameCutter::push(const void* interleaved, size_t count) {
+    // Nothing to add (a push that ended inside a sample, an empty buffer):
+    // memcpy takes no null pointer, even for no bytes.
+    if (count == 0) {
+        return;
+    }
     const size_t at = held_.size();
     held_.resize(at + 2 * count);
     std::memcpy(held_.data() + at, interleaved, 2 * count * sizeof(int16_t));
