@@ -7,6 +7,9 @@
 #              builds it
 #   obs        the OBS Studio module and its locale, in libobs's plug-in
 #              and plug-in data folders, when host/obs builds it
+#   kodi       the Kodi visualization add-on, where Debian's own lie: its
+#              library below lib/<triplet>/kodi/addons, the rest below
+#              share/kodi/addons (when host/kodi builds it)
 # The components that have something to install are listed, one a line,
 # in ${PROJECT_BINARY_DIR}/install-components.txt, for scripts/package-deb.
 include(GNUInstallDirs)
@@ -60,6 +63,19 @@ if(TARGET glimmerdot_obs AND TARGET glimmerdot_program)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/obs/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/obs/obs-plugins/glimmerdot
     COMPONENT obs)
   list(APPEND glimmerdot_components obs)
+endif()
+
+# The Kodi add-on: Kodi looks for an add-on's library in the folder of its
+# id below its own library folder when the addon.xml folder has none.
+if(TARGET glimmerdot_kodi_addon AND TARGET glimmerdot_program)
+  set(kodi_id visualization.glimmerdot)
+  install(TARGETS glimmerdot_kodi_addon LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kodi/addons/${kodi_id}
+    COMPONENT kodi)
+  install(FILES ${GLIMMERDOT_KODI_ADDON_DIR}/addon.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/kodi/addons/${kodi_id}
+    COMPONENT kodi)
+  install(DIRECTORY ${GLIMMERDOT_KODI_ADDON_DIR}/resources
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kodi/addons/${kodi_id} COMPONENT kodi)
+  list(APPEND glimmerdot_components kodi)
 endif()
 
 list(JOIN glimmerdot_components "\n" components_text)

@@ -35,8 +35,8 @@ void FrameCutter::changeFrameRate(FrameRate fps) {
 }
 
 void FrameCutter::push(const void* interleaved, size_t count) {
-    // A resampler's output may be empty (it holds a short block back),
-    // with no memory behind it.
+    // Nothing to add (a push that ended inside a sample, an empty buffer):
+    // memcpy takes no null pointer, even for no bytes.
     if (count == 0) {
         return;
     }

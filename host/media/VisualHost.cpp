@@ -2,7 +2,8 @@
 //
 // Each lease brings its settings in once before its first frame, even
 // when the plug-in holds them already: the pre-roll's fade also clears
-// whatever picture an earlier lease left on the plug-in's screen.
+// whatever picture an earlier lease left on the plug-in's screen. A lease
+// that carries on from the one before keeps that picture instead.
 #include "host/media/VisualHost.h"
 
 #include "host/media/FrameAudio.h"
@@ -38,6 +39,9 @@ void VisualHost::settle(int32_t width, int32_t height, FrameRate fps) {
         settled_ = true;
         restartPending_ = false;
         return;
+    }
+    if (!settled_ && carryOn_ && !plugin.untouched && sameSettings(wanted_, plugin.requested)) {
+        settled_ = true;
     }
     if (settled_ && sameSettings(wanted_, plugin.requested)) {
         if (restartPending_) {

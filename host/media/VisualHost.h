@@ -49,6 +49,12 @@ public:
     // keep them (they only restart the plug-in) instead of bringing in
     // what their host asks for.
     void click(int32_t x, int32_t y);
+    // This lease takes over the picture of the one before it (a player
+    // that re-creates its visualization between tracks or when its window
+    // changes): when the plug-in holds the wanted settings already, the
+    // first frame goes on from the picture as it was, after a restart if
+    // one is asked for, instead of a pre-roll that clears it.
+    void carryOn() { carryOn_ = true; }
 
     // Renders one frame into width x height pixels, rows `pitch` pixels
     // apart.
@@ -68,6 +74,7 @@ private:
     std::vector<uint32_t> scratch_;
     bool settled_ = false;  // this lease has brought its settings in
     bool restartPending_ = false;
+    bool carryOn_ = false;
     int32_t settingsRuns_ = 0;
 };
 
