@@ -15,14 +15,6 @@ extern "C" {
 
 namespace glimmerdot::host {
 
-int16_t sample16(float v) {
-    if (!(v == v)) {
-        return 0;  // NaN
-    }
-    const double scaled = std::nearbyint(double(v) * 32768.0);
-    return int16_t(std::clamp(scaled, -32768.0, 32767.0));
-}
-
 bool FrameFeed::start(int32_t rate, int32_t channels, FrameRate fps) {
     std::lock_guard<std::mutex> hold(lock_);
     queue_.clear();

@@ -16,16 +16,13 @@
 #include <mutex>
 #include <vector>
 
+#include "host/media/AudioWindow.h"
 #include "host/media/FrameCutter.h"
 #include "host/media/FrameGrid.h"
 #include "host/media/StereoConverter.h"
 
 namespace glimmerdot::host {
 
-// The 16 bits nearest to a float sample of the range -1 .. 1, as 16-bit
-// decoders give them: round(v * 32768), clamped. Samples that came as 16
-// bits come back exactly.
-int16_t sample16(float v);
 
 class FrameFeed {
 public:
