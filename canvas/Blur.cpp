@@ -102,7 +102,7 @@ void blurByPixels(uint8_t* pixels, size_t stride, int32_t width, int32_t height,
 
 }  // namespace
 
-void blur(Canvas& canvas, BlurFilter& filter) {
+void blur(Canvas& canvas, BlurFilter& filter, const Bands&) {
     const int32_t width = canvas.width;
     const int32_t height = canvas.height;
     // No interior; and the row sums would read past the block.

@@ -32,6 +32,6 @@ struct BlurFilter {
 // its 3 x 3 neighbourhood as it was before the call; the border rows and
 // columns and byte 3 are kept. Canvases narrower or lower than 3 pixels
 // are left unchanged. The blend mode is not used.
-void blur(Canvas& canvas, BlurFilter& filter);
+void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands = {});
 
 }  // namespace glimmerdot

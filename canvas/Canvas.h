@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "canvas/Bands.h"
+
 namespace glimmerdot {
 
 enum BlendMode : uint32_t {
@@ -112,9 +114,12 @@ inline void blendPixel(uint32_t mode, uint8_t* p, const Rgb& c) {
 // never shrinks). The content is whatever the block held.
 void setSize(Canvas& canvas, int32_t width, int32_t height);
 
-// Blends (r, g, b) into every pixel, in address order.
-void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
-inline void fill(Canvas& canvas, const Rgb& c) { fill(canvas, c.red, c.green, c.blue); }
+// Blends (r, g, b) into every pixel, in address order. Each pixel depends
+// on itself only, so the rows may go in bands.
+void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b, const Bands& bands = {});
+inline void fill(Canvas& canvas, const Rgb& c, const Bands& bands = {}) {
+    fill(canvas, c.red, c.green, c.blue, bands);
+}
 
 // Blends a colour into n consecutive pixels from w: the loop behind fill
 // and every horizontal run of the primitives.
@@ -125,12 +130,12 @@ void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 
 // Makes every pixel monochrome: with m the largest of its colour bytes,
 // each byte becomes m where its flag is set and 0 where it is clear.
-void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue);
+void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands& bands = {});
 // The same, byte by byte: the plain version the fast one must match.
 void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue);
 
 // Writes the canvas into the host's buffer as 0x00RRGGBB words, row y at
 // host index y * pitch. Only the canvas's own width of each row is written.
-void copyToHost(const Canvas& canvas, const HostBuffer& host);
+void copyToHost(const Canvas& canvas, const HostBuffer& host, const Bands& bands = {});
 
 }  // namespace glimmerdot
