@@ -29,6 +29,9 @@ public:
     int32_t threads() const { return threads_; }
     // The workers actually running.
     int32_t workers() const;
+    // This process is a fork of the one that made the pool, whose workers
+    // it does not have.
+    bool forked() const;
 
     void run(int32_t count, void (*task)(void* context, int32_t index), void* context) override;
 

@@ -5,6 +5,14 @@
 // pass is over only when `pending`, the tasks handed out or waiting, is
 // zero. So a worker that wakes late can never take a task of a pass that
 // has already returned.
+//
+// A process forked from one with a pool has the pool's memory but none of
+// its threads, and its mutex and condition variables may be in the middle
+// of a change: there the pool touches neither, runs every task on the
+// caller and lets its threads go without waiting for them (see
+// BandPool::forked).
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,6 +33,7 @@ struct BandPool::Shared {
     int32_t next = 0;
     int32_t pending = 0;
     bool stopping = false;
+    pid_t owner = getpid();
 };
 
 namespace {
@@ -61,6 +70,12 @@ BandPool::BandPool(int32_t threads) : threads_(std::max(threads, 1)), shared_(st
 }
 
 BandPool::~BandPool() {
+    if (forked()) {
+        for (std::thread& t : shared_->workers) {
+            t.detach();
+        }
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stopping = true;
@@ -71,13 +86,15 @@ BandPool::~BandPool() {
     }
 }
 
-int32_t BandPool::workers() const { return int32_t(shared_->workers.size()); }
+int32_t BandPool::workers() const { return forked() ? 0 : int32_t(shared_->workers.size()); }
+
+bool BandPool::forked() const { return getpid() != shared_->owner; }
 
 int32_t machineThreads() { return int32_t(std::max(std::thread::hardware_concurrency(), 1u)); }
 
 void BandPool::run(int32_t count, void (*task)(void*, int32_t), void* context) {
     Shared& s = *shared_;
-    if (s.workers.empty() || count <= 1) {
+    if (s.workers.empty() || count <= 1 || forked()) {
         for (int32_t i = 0; i < count; ++i) {
             task(context, i);
         }

@@ -13,6 +13,8 @@ BandPool::~BandPool() = default;
 
 int32_t BandPool::workers() const { return 0; }
 
+bool BandPool::forked() const { return false; }
+
 int32_t machineThreads() { return 1; }
 
 void BandPool::run(int32_t count, void (*task)(void*, int32_t), void* context) {

@@ -22,10 +22,10 @@ constexpr int64_t minBandPixels = 8192;
 // The row bands of this frame's whole-frame passes, one per thread of the
 // setting and none below `minBandPixels`. The pool starts at the first
 // frame that has pixels and is made anew (the old one stopped first) when
-// the setting has changed.
+// the setting has changed or in a forked process.
 Bands frameBands(PluginState& state) {
     const int32_t threads = renderThreadsFor(state.threadSetting);
-    if (!state.bandPool || state.bandPool->threads() != threads) {
+    if (!state.bandPool || state.bandPool->threads() != threads || state.bandPool->forked()) {
         state.bandPool.reset();
         state.bandPool = std::make_unique<BandPool>(threads);
     }

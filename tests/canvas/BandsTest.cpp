@@ -1,0 +1,155 @@
+// Every pass that runs in row bands gives the bytes of the pass in one
+// piece, whatever the number of bands, the order in which the bands run and
+// whether they run at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "canvas/Bands.h"
+#include "canvas/Blur.h"
+#include "canvas/Canvas.h"
+#include "canvas/Mosaic.h"
+#include "canvas/RowShift.h"
+#include "tests/canvas/EffectsFixtures.h"
+
+namespace glimmerdot {
+namespace {
+
+using namespace fixtures;
+
+// The bands last to first, one at a time: a band that reads what an
+// earlier band writes sees it already written.
+class ReverseRunner final : public BandRunner {
+public:
+    void run(int32_t count, void (*task)(void*, int32_t), void* context) override {
+        for (int32_t i = count - 1; i >= 0; --i) {
+            task(context, i);
+        }
+    }
+};
+
+// The bands on up to four threads at once, each taking the next band.
+class ThreadRunner final : public BandRunner {
+public:
+    void run(int32_t count, void (*task)(void*, int32_t), void* context) override {
+        std::atomic<int32_t> next{0};
+        auto work = [&] {
+            for (int32_t i = next++; i < count; i = next++) {
+                task(context, i);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < std::min(count, 4); ++t) {
+            threads.emplace_back(work);
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+    }
+};
+
+struct Pass {
+    std::string name;
+    std::function<void(Canvas&, const Bands&)> run;
+};
+
+std::vector<Pass> bandedPasses() {
+    std::vector<Pass> passes;
+    // Every mode, and one that is none (leaves every byte).
+    for (uint32_t mode = 0; mode <= 8; ++mode) {
+        passes.push_back({"fill mode " + std::to_string(mode), [mode](Canvas& c, const Bands& b) {
+                              c.blendMode = mode;
+                              fill(c, 0x5A, 0x0F, 0xC3, b);
+                          }});
+    }
+    passes.push_back({"tint red, blue", [](Canvas& c, const Bands& b) { tintMonochrome(c, true, false, true, b); }});
+    passes.push_back({"tint green", [](Canvas& c, const Bands& b) { tintMonochrome(c, false, true, false, b); }});
+    passes.push_back({"row shift 2", [](Canvas& c, const Bands& b) { shiftRows(c, 2, b); }});
+    passes.push_back({"row shift 1", [](Canvas& c, const Bands& b) { shiftRows(c, 1, b); }});
+    for (uint32_t size : {1u, 3u, 4u, 5u, 20u}) {
+        passes.push_back({"mosaic " + std::to_string(size), [size](Canvas& c, const Bands& b) { mosaic(c, size, b); }});
+    }
+    passes.push_back({"blur", [](Canvas& c, const Bands& b) {
+                          BlurFilter filter;
+                          blur(c, filter, b);
+                      }});
+    passes.push_back({"blur, filter kept", [](Canvas& c, const Bands& b) {
+                          // A filter used before at another band count and
+                          // size keeps no trace of that use.
+                          static BlurFilter filter;
+                          blur(c, filter, b);
+                      }});
+    // The host's words put back into the canvas, so that the comparison
+    // sees them; the row padding must stay as it was.
+    passes.push_back({"copy to host", [](Canvas& c, const Bands& b) {
+                          const int32_t pitch = c.width + 3;
+                          std::vector<uint32_t> host(size_t(pitch) * size_t(c.height), 0xA5A5A5A5u);
+                          copyToHost(c, HostBuffer{host.data(), c.width, c.height, pitch}, b);
+                          for (int32_t y = 0; y < c.height; ++y) {
+                              for (int32_t x = 0; x < pitch; ++x) {
+                                  const uint32_t v = host[size_t(y) * size_t(pitch) + size_t(x)];
+                                  if (x < c.width) {
+                                      c.row(y)[x] = v;
+                                  } else {
+                                      ASSERT_EQ(v, 0xA5A5A5A5u) << "padding at " << x << ", " << y;
+                                  }
+                              }
+                          }
+                      }});
+    return passes;
+}
+
+TEST(Bands, StartsCoverTheRowsWithoutEmptyBands) {
+    for (int32_t rows : {1, 2, 3, 7, 240, 2161}) {
+        for (int32_t count : {1, 2, 3, 7, 15, rows}) {
+            if (count > rows) {
+                continue;
+            }
+            EXPECT_EQ(bandStart(rows, count, 0), 0);
+            EXPECT_EQ(bandStart(rows, count, count), rows);
+            for (int32_t b = 0; b < count; ++b) {
+                const int32_t height = bandStart(rows, count, b + 1) - bandStart(rows, count, b);
+                EXPECT_GE(height, rows / count) << rows << " rows, " << count << " bands, band " << b;
+                EXPECT_LE(height, rows / count + 1) << rows << " rows, " << count << " bands, band " << b;
+            }
+        }
+    }
+    EXPECT_EQ(bandCount(Bands{nullptr, 9}, 4), 4);
+    EXPECT_EQ(bandCount(Bands{nullptr, 0}, 4), 1);
+    EXPECT_EQ(bandCount(Bands{nullptr, 3}, 0), 1);
+}
+
+TEST(Bands, EveryBandCountGivesTheBytesOfThePassInOnePiece) {
+    // Odd heights, one-row and one-column frames, widths on both sides of
+    // the vector groups.
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {7, 1},  {1, 7},   {3, 3},  {5, 4},
+                                                 {17, 5}, {33, 9}, {64, 13}, {9, 40}, {67, 23}};
+    ReverseRunner reverse;
+    ThreadRunner threads;
+    BandRunner* const runners[] = {nullptr, &reverse, &threads};
+    const std::vector<Pass> passes = bandedPasses();
+    forEachPixelLoops([&] {
+        for (auto [w, h] : sizes) {
+            const Canvas start = randomCanvas(w, h, uint32_t(w * 1000 + h));
+            for (const Pass& pass : passes) {
+                Canvas whole = copyOf(start);
+                pass.run(whole, Bands{});
+                for (int32_t count : {1, 2, 3, 7, h, h + 5}) {
+                    for (size_t r = 0; r < std::size(runners); ++r) {
+                        Canvas banded = copyOf(start);
+                        pass.run(banded, Bands{runners[r], count});
+                        ASSERT_EQ(firstDifference(banded, whole), -1)
+                            << pass.name << " on " << w << " x " << h << ", " << count << " bands, runner " << r;
+                    }
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+}  // namespace glimmerdot
