@@ -20,7 +20,10 @@
 // pixels as at the script's own size), for comparing builds on large
 // frames.
 //
-// Usage: framehashes [--frames N] [--size WxH] [--no-query] (--linked | MODULE)
+// --threads N draws with N threads (0 the default); a loaded module is
+// given it through GLIMMERDOT_THREADS, which it reads when it loads.
+//
+// Usage: framehashes [--frames N] [--size WxH] [--threads N] [--no-query] (--linked | MODULE)
 //        framehashes [--frames N] --no-query --linked
 //                    --shared-block FIRST SECOND TOTAL ELAPSED
 #include <dlfcn.h>
@@ -61,6 +64,7 @@ struct Options {
     bool sharedBlock = false;
     SharedContent content;
     ScriptSize size;
+    const char* threads = nullptr;
     const char* module = nullptr;
 };
 
@@ -103,6 +107,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.frames = int32_t(n);
         } else if (std::strcmp(a, "--size") == 0 && i + 1 < argc) {
             if (!parseSize(argv[++i], options.size)) {
+                return false;
+            }
+        } else if (std::strcmp(a, "--threads") == 0 && i + 1 < argc) {
+            options.threads = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol(options.threads, &end, 10);
+            if (end == options.threads || *end != 0 || n < 0 || n > maxRenderThreads) {
                 return false;
             }
         } else if (std::strcmp(a, "--no-query") == 0) {
@@ -179,7 +190,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: framehashes [--frames N] [--size WxH] [--no-query] (--linked | MODULE)\n"
+                     "usage: framehashes [--frames N] [--size WxH] [--threads N] [--no-query] (--linked | MODULE)\n"
                      "       framehashes [--frames N] --no-query --linked --shared-block FIRST SECOND TOTAL ELAPSED\n");
         return 2;
     }
@@ -199,6 +210,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.threads != nullptr) {
+        setenv("GLIMMERDOT_THREADS", options.threads, 1);
+    }
     std::unique_ptr<PluginState> state;
     PluginCalls calls;
     if (options.linked) {
