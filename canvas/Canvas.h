@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "canvas/Bands.h"
 
@@ -77,6 +78,13 @@ public:
     // Replaces the block with a zero-filled one of exactly `count` pixels
     // (none for 0) and returns the old one. The size fields are not touched.
     std::unique_ptr<uint32_t[]> replaceBlock(uint32_t count);
+
+    // Exchanges the pixel blocks of two canvases, for a pass that writes
+    // its result into a second block; sizes and modes stay where they are.
+    friend void swapBlocks(Canvas& a, Canvas& b) {
+        std::swap(a.block_, b.block_);
+        std::swap(a.capacity_, b.capacity_);
+    }
 
 private:
     uint32_t capacity_ = 0;

@@ -214,9 +214,9 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     wholeFrameEffect(state, plan, bands);
     if (state.zoomFactor != 1.0) {
         if (state.slowMachine) {
-            warp(state.screen, state.zoomFactor);
+            warp(state.screen, state.zoomFactor, bands, &state.spareBlock);
         } else {
-            zoom(state.screen, state.zoomFactor);
+            zoom(state.screen, state.zoomFactor, bands, &state.spareBlock);
         }
     }
 

@@ -110,6 +110,9 @@ struct PluginState {
     std::unique_ptr<BlurFilter> blurFilter;
     std::unique_ptr<Scatter> scatter;
     std::optional<Mosaic> mosaic;
+    // The second block that the zoom and the warp write into in bands (its
+    // pixels are scratch); exchanged with the screen's after each.
+    Canvas spareBlock;
 
     // --- Row bands. The setting is the host's (0: the default, see
     // renderThreadsFor), first from the environment; the pool is started

@@ -14,6 +14,8 @@
 #include "canvas/Canvas.h"
 #include "canvas/Mosaic.h"
 #include "canvas/RowShift.h"
+#include "canvas/Warp.h"
+#include "canvas/Zoom.h"
 #include "tests/canvas/EffectsFixtures.h"
 
 namespace glimmerdot {
@@ -83,6 +85,19 @@ std::vector<Pass> bandedPasses() {
                           static BlurFilter filter;
                           blur(c, filter, b);
                       }});
+    // Into a second block: one spare canvas for all calls, so that blocks
+    // of every size change places.
+    static Canvas spare;
+    for (double factor : {1.09, 1.5, 3.0, 0.95, 0.7, 0.3}) {
+        passes.push_back({"zoom " + std::to_string(factor), [factor](Canvas& c, const Bands& b) {
+                              zoom(c, factor, b, &spare);
+                          }});
+    }
+    for (double factor : {1.09, 1.3, 2.0, 4.0, 0.95, 0.7, 0.5}) {
+        passes.push_back({"warp " + std::to_string(factor), [factor](Canvas& c, const Bands& b) {
+                              warp(c, factor, b, &spare);
+                          }});
+    }
     // The host's words put back into the canvas, so that the comparison
     // sees them; the row padding must stay as it was.
     passes.push_back({"copy to host", [](Canvas& c, const Bands& b) {
