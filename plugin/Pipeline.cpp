@@ -29,7 +29,10 @@ Bands frameBands(PluginState& state) {
         state.bandPool.reset();
         state.bandPool = std::make_unique<BandPool>(threads);
     }
-    const int64_t count = std::clamp<int64_t>(int64_t(state.screen.pixelCount()) / minBandPixels, 1, threads);
+    // No more bands than threads that run them (fewer where the platform
+    // has none, or not all could be started).
+    const int64_t running = state.bandPool->workers() + 1;
+    const int64_t count = std::clamp<int64_t>(int64_t(state.screen.pixelCount()) / minBandPixels, 1, running);
     return Bands{state.bandPool.get(), int32_t(count)};
 }
 
