@@ -239,7 +239,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     particleStage(state, plan);
     spectrumTraceStage(state, plan, audio);
     stepTextOscillators(state, plan);
-    thumbnailStage(state, plan);
+    thumbnailStage(state, plan, bands);
     applyIntroLanguage(state);
     if (state.infoBlock || state.sceneKind == 8) {
         trackTextStage(state);

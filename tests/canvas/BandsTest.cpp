@@ -13,6 +13,7 @@
 #include "canvas/Blur.h"
 #include "canvas/Canvas.h"
 #include "canvas/Mosaic.h"
+#include "canvas/Resample.h"
 #include "canvas/RowShift.h"
 #include "canvas/Warp.h"
 #include "canvas/Zoom.h"
@@ -98,6 +99,40 @@ std::vector<Pass> bandedPasses() {
                               warp(c, factor, b, &spare);
                           }});
     }
+    // Resampled in bands of destination rows, larger and smaller, each
+    // written back over the canvas's top-left corner.
+    for (auto [num, den] : {std::pair{5, 3}, std::pair{1, 2}, std::pair{1, 7}}) {
+        passes.push_back({"rescale " + std::to_string(num) + "/" + std::to_string(den), [num, den](Canvas& c,
+                                                                                                   const Bands& b) {
+                              Canvas other;
+                              setSize(other, c.width * num / den + 1, c.height * num / den + 1);
+                              ColumnMap map;
+                              rescaleFrom(other, c, map, b);
+                              for (int32_t y = 0; y < std::min(c.height, other.height); ++y) {
+                                  for (int32_t x = 0; x < std::min(c.width, other.width); ++x) {
+                                      c.row(y)[x] = other.row(y)[x];
+                                  }
+                              }
+                          }});
+    }
+    // Overlapping pastes, some cut at the edges, each band doing its part
+    // of every paste in order (Add, where the order would show if a paste
+    // took its rows from an already pasted one).
+    passes.push_back({"pastes by rows", [](Canvas& c, const Bands& b) {
+                          Canvas half;
+                          setSize(half, c.width / 2 + 1, c.height / 2 + 1);
+                          for (size_t i = 0; i < half.pixelCount(); ++i) {
+                              half.words()[i] = c.words()[i % c.pixelCount()] * 2654435761u;
+                          }
+                          const std::pair<int32_t, int32_t> corners[] = {
+                              {0, 0}, {c.width / 3, c.height / 4}, {-2, c.height / 2}, {c.width - 1, -1}, {1, 1}};
+                          c.blendMode = Add;
+                          forEachBand(b, c.height, [&](int32_t, int32_t first, int32_t end) {
+                              for (auto [x, y] : corners) {
+                                  blitRows(c, x, y, half, first, end);
+                              }
+                          });
+                      }});
     // The host's words put back into the canvas, so that the comparison
     // sees them; the row padding must stay as it was.
     passes.push_back({"copy to host", [](Canvas& c, const Bands& b) {
