@@ -163,33 +163,81 @@ void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands
     });
 }
 
-void copyToHost(const Canvas& canvas, const HostBuffer& host, const Bands& bands) {
-    if (canvas.height == 0 || canvas.width == 0 || host.pixels == nullptr) {
-        return;
+namespace {
+
+// Host rows may not overlap: a pitch below the canvas width would make
+// one row overwrite the next, so nothing is written then.
+bool hostTakesRows(const Canvas& canvas, const HostBuffer& host) {
+    return canvas.height != 0 && canvas.width != 0 && host.pixels != nullptr && host.pitch >= canvas.width;
+}
+
+void hostOrderRow(const uint32_t* src, uint32_t* dst, int32_t width) {
+    const auto span = pixelLoops().hostOrderSpan;
+    int32_t x = span != nullptr ? int32_t(span(src, dst, size_t(width))) : 0;
+    for (; x < width; ++x) {
+        // 0xSSBBGGRR -> 0x00RRGGBB
+        uint32_t v = src[x];
+        dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
     }
-    // Host rows may not overlap: a pitch below the canvas width would make
-    // one row overwrite the next, so nothing is written then.
-    if (host.pitch < canvas.width) {
+}
+
+void fillRow(uint32_t* row, size_t width, const FillChain& chain) {
+    for (int32_t f = 0; f < chain.count; ++f) {
+        blendSpan(chain.fills[f].mode, row, width, chain.fills[f].colour);
+    }
+}
+
+}  // namespace
+
+void copyToHost(const Canvas& canvas, const HostBuffer& host, const Bands& bands) {
+    if (!hostTakesRows(canvas, host)) {
         return;
     }
     // Locals, so that writes to the host words cannot alias the sizes.
     const int32_t width = canvas.width;
-    const int32_t height = canvas.height;
     const size_t pitch = size_t(host.pitch);
-    const auto span = pixelLoops().hostOrderSpan;
     uint32_t* const out = host.pixels;
-    forEachBand(bands, height, [&](int32_t, int32_t first, int32_t end) {
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            const uint32_t* src = canvas.row(y);
-            uint32_t* dst = out + size_t(y) * pitch;
-            int32_t x = span != nullptr ? int32_t(span(src, dst, size_t(width))) : 0;
-            for (; x < width; ++x) {
-                // 0xSSBBGGRR -> 0x00RRGGBB
-                uint32_t v = src[x];
-                dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-            }
+            hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
         }
     });
+}
+
+void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
+    }
+    chain.fills[chain.count++] = PendingFill{canvas.blendMode, colour};
+}
+
+void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
+    if (chain.count > 0 && canvas.pixelCount() != 0) {
+        const size_t width = size_t(canvas.width);
+        forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+                fillRow(canvas.row(y), width, chain);
+            }
+        });
+    }
+    chain.count = 0;
+}
+
+void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer& host, const Bands& bands) {
+    if (!hostTakesRows(canvas, host)) {
+        applyFills(canvas, chain, bands);
+        return;
+    }
+    const int32_t width = canvas.width;
+    const size_t pitch = size_t(host.pitch);
+    uint32_t* const out = host.pixels;
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            fillRow(canvas.row(y), size_t(width), chain);
+            hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
+        }
+    });
+    chain.count = 0;
 }
 
 }  // namespace glimmerdot

@@ -133,6 +133,31 @@ inline void fill(Canvas& canvas, const Rgb& c, const Bands& bands = {}) {
 // and every horizontal run of the primitives.
 void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour);
 
+// Whole-canvas fills kept back to be done in one sweep: each fill's mode
+// and colour, in the order given.
+struct PendingFill {
+    uint32_t mode = Add;
+    Rgb colour;
+};
+struct FillChain {
+    static constexpr int32_t capacity = 4;
+    PendingFill fills[capacity];
+    int32_t count = 0;
+};
+
+// Adds a fill under the canvas's blend mode; a full chain is done first.
+void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands& bands = {});
+
+// Does the chain's fills, in order, a row at a time (each row goes through
+// them all while it is in the cache), and empties it. Every pixel ends as
+// the fills one after the other would leave it.
+void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands = {});
+
+// applyFills, and each row, once filled, straight into the host's buffer
+// as copyToHost writes it. Where copyToHost would write nothing, only the
+// fills are done.
+void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer& host, const Bands& bands = {});
+
 // The plain byte-by-byte fill, kept as the reference for the fast one.
 void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 

@@ -89,7 +89,7 @@ void selectEffect(PluginState& state, FramePlan& plan) {
 }
 
 // Stage 12: the fade, smaller on slow machines while zooming.
-void fade(PluginState& state, FramePlan& plan, const Bands& bands) {
+void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& bands) {
     if (plan.fadeAmount == 0) {
         return;
     }
@@ -103,7 +103,7 @@ void fade(PluginState& state, FramePlan& plan, const Bands& bands) {
         }
     }
     state.screen.blendMode = Subtract;
-    fill(state.screen, plan.fadeAmount, plan.fadeAmount, plan.fadeAmount, bands);
+    deferFill(state.screen, fills, Rgb{plan.fadeAmount, plan.fadeAmount, plan.fadeAmount}, bands);
 }
 
 // Stage 13: at most one whole-frame effect; each record is made on the
@@ -137,12 +137,12 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& ba
 }
 
 // Stage 18: the XOR colour passes a second time, or the monochrome tint.
-void closingColour(PluginState& state, const Bands& bands) {
+void closingColour(PluginState& state, FillChain& fills, const Bands& bands) {
     if (!isBlack(state.xorColour)) {
         state.screen.blendMode = Xor;
-        fill(state.screen, state.xorColour, bands);
+        deferFill(state.screen, fills, state.xorColour, bands);
         state.screen.blendMode = Subtract;
-        fill(state.screen, state.fadeStep, bands);
+        deferFill(state.screen, fills, state.fadeStep, bands);
     } else if (state.colourEventKind == 3) {
         tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue, bands);
     }
@@ -165,13 +165,17 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     measureTime(state, audio.timeStamp);
 
     // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
+    // The whole-canvas fills of stages 4 to 12 are kept back and done in
+    // one sweep before the first stage that reads the pixels (stage 13),
+    // those of stage 18 in the sweep that copies the picture to the host.
+    FillChain fills;
     Bands bands;
     if (hasPixels) {
         resize(state.screen, width, height, state.columnMap);
         bands = frameBands(state);
         if (!isBlack(state.xorColour)) {
             state.screen.blendMode = Xor;
-            fill(state.screen, state.xorColour, bands);
+            deferFill(state.screen, fills, state.xorColour, bands);
         }
     }
 
@@ -200,7 +204,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     applyScene(state, plan);
     if (plan.clearScreen && hasPixels) {
         state.screen.blendMode = Copy;
-        fill(state.screen, 0, 0, 0, bands);
+        deferFill(state.screen, fills, Rgb{0, 0, 0}, bands);
     }
     applyColourEvent(state, plan, audio);
 
@@ -213,7 +217,8 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 11. Effect selection.  12. Fade.  13. Whole-frame effect.  14. Zoom.
     selectEffect(state, plan);
-    fade(state, plan, bands);
+    fade(state, plan, fills, bands);
+    applyFills(state.screen, fills, bands);
     wholeFrameEffect(state, plan, bands);
     if (state.zoomFactor != 1.0) {
         if (state.slowMachine) {
@@ -246,11 +251,12 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.
-    closingColour(state, bands);
+    closingColour(state, fills, bands);
     if (state.optionsVisible) {
+        applyFills(state.screen, fills, bands);
         drawOptionsPanel(state, state.screen);
     }
-    copyToHost(state.screen, host, bands);
+    applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }
 
 }  // namespace glimmerdot

@@ -201,5 +201,63 @@ TEST(Bands, EveryBandCountGivesTheBytesOfThePassInOnePiece) {
     });
 }
 
+TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
+    // Chains of every length up to two past the capacity (the full chain is
+    // done before the fifth fill is kept), in modes whose order shows, on
+    // several band counts; then the same chains done in the copy to the
+    // host, a host that takes no rows included.
+    const PendingFill all[] = {{Xor, {0x5A, 0x0F, 0xC3}}, {Copy, {1, 2, 3}},     {Subtract, {20, 20, 20}},
+                               {Xor, {0x80, 0x01, 0xFF}}, {Add, {200, 7, 0}},   {Max, {90, 91, 92}}};
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {7, 1}, {1, 7}, {17, 5}, {67, 23}};
+    ThreadRunner threads;
+    forEachPixelLoops([&] {
+        for (auto [w, h] : sizes) {
+            const Canvas start = randomCanvas(w, h, uint32_t(w * 77 + h));
+            for (size_t length = 0; length <= std::size(all); ++length) {
+                Canvas one = copyOf(start);
+                for (size_t i = 0; i < length; ++i) {
+                    one.blendMode = all[i].mode;
+                    fill(one, all[i].colour);
+                }
+                const int32_t pitch = w + 2;
+                std::vector<uint32_t> expectedHost(size_t(pitch) * size_t(h), 0xA5A5A5A5u);
+                copyToHost(one, HostBuffer{expectedHost.data(), w, h, pitch});
+                for (int32_t count : {1, 2, 3, h + 1}) {
+                    const Bands bands{&threads, count};
+                    Canvas kept = copyOf(start);
+                    FillChain chain;
+                    for (size_t i = 0; i < length; ++i) {
+                        kept.blendMode = all[i].mode;
+                        deferFill(kept, chain, all[i].colour, bands);
+                    }
+                    EXPECT_LE(chain.count, FillChain::capacity);
+                    Canvas withHost = copyOf(kept);
+                    FillChain hostChain = chain;
+                    applyFills(kept, chain, bands);
+                    EXPECT_EQ(chain.count, 0);
+                    ASSERT_EQ(firstDifference(kept, one), -1) << length << " fills on " << w << " x " << h;
+
+                    std::vector<uint32_t> host(size_t(pitch) * size_t(h), 0xA5A5A5A5u);
+                    applyFillsAndCopyToHost(withHost, hostChain, HostBuffer{host.data(), w, h, pitch}, bands);
+                    ASSERT_EQ(firstDifference(withHost, one), -1) << length << " fills, copied, on " << w << " x " << h;
+                    ASSERT_EQ(host, expectedHost) << length << " fills, copied, on " << w << " x " << h;
+
+                    // Rows that would overlap: nothing written, the fills done.
+                    Canvas narrow = copyOf(start);
+                    FillChain narrowChain;
+                    for (size_t i = 0; i < length; ++i) {
+                        narrow.blendMode = all[i].mode;
+                        deferFill(narrow, narrowChain, all[i].colour, bands);
+                    }
+                    std::vector<uint32_t> untouched(size_t(w) * size_t(h), 0xA5A5A5A5u);
+                    applyFillsAndCopyToHost(narrow, narrowChain, HostBuffer{untouched.data(), w, h, w - 1}, bands);
+                    ASSERT_EQ(firstDifference(narrow, one), -1);
+                    ASSERT_EQ(untouched, std::vector<uint32_t>(untouched.size(), 0xA5A5A5A5u));
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 }  // namespace glimmerdot
