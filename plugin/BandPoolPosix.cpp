@@ -9,7 +9,7 @@
 // A process forked from one with a pool has the pool's memory but none of
 // its threads, and its mutex and condition variables may be in the middle
 // of a change: there the pool touches neither, runs every task on the
-// caller and lets its threads go without waiting for them (see
+// caller and, when destroyed, leaves them as they are (see
 // BandPool::forked).
 #include <unistd.h>
 
@@ -71,9 +71,10 @@ BandPool::BandPool(int32_t threads) : threads_(std::max(threads, 1)), shared_(st
 
 BandPool::~BandPool() {
     if (forked()) {
-        for (std::thread& t : shared_->workers) {
-            t.detach();
-        }
+        // The condition variables still count the parent's workers as
+        // waiting, so destroying them would wait for ever; the shared part
+        // and its thread handles are left as they are.
+        static_cast<void>(shared_.release());
         return;
     }
     {

@@ -2,6 +2,8 @@
 // loaded and unloaded leaves no thread behind.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,48 @@ TEST(BandPool, EnvironmentVariableIsAWholeNumberOrTheDefault) {
     }
     unsetenv("GLIMMERDOT_THREADS");
     EXPECT_EQ(threadSettingFromEnvironment(), 0);
+}
+
+TEST(BandPool, AForkedProcessRunsOnTheCallerAndMakesAPoolOfItsOwn) {
+    auto pool = std::make_unique<BandPool>(4);
+    Hits before(8);
+    pool->run(8, hit, &before);
+    ASSERT_EQ(before.total, 8);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The parent's workers are not here: the pool says so, runs every
+        // task itself, and goes without waiting for them.
+        bool ok = pool->forked() && pool->workers() == 0;
+        Hits hits(8);
+        pool->run(8, hit, &hits);
+        ok = ok && hits.total == 8;
+        {
+            BandPool own(3);
+            Hits more(9);
+            own.run(9, hit, &more);
+            ok = ok && !own.forked() && own.workers() == 2 && more.total == 9;
+        }
+        pool.reset();
+        _exit(ok ? 0 : 1);
+    }
+    // A hung child is ended after a generous wait, and the test fails.
+    int status = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the forked process did not finish within 60 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(pool->forked());
+    Hits after(5);
+    pool->run(5, hit, &after);
+    EXPECT_EQ(after.total, 5);
 }
 
 int32_t threadsOfThisProcess() {
