@@ -247,14 +247,14 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     thumbnailStage(state, plan, bands);
     applyIntroLanguage(state);
     if (state.infoBlock || state.sceneKind == 8) {
-        trackTextStage(state);
+        trackTextStage(state, bands);
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.
     closingColour(state, fills, bands);
     if (state.optionsVisible) {
         applyFills(state.screen, fills, bands);
-        drawOptionsPanel(state, state.screen);
+        drawOptionsPanel(state, state.screen, bands);
     }
     applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }
