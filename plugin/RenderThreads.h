@@ -13,7 +13,8 @@ namespace glimmerdot {
 
 void setRenderThreads(int32_t threads);
 
-// The threads the next frame is drawn with.
+// The threads the setting asks for at the next frame (builds without
+// threads, the Windows DLL and the browser, draw on one regardless).
 int32_t renderThreads();
 
 }  // namespace glimmerdot
