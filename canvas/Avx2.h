@@ -3,12 +3,14 @@
 // GLIMMERDOT_SSE2_ONLY leaves them out, to check the SSE2 loops on their
 // own. Where GLIMMERDOT_AVX2 is defined, functions marked
 // GLIMMERDOT_TARGET_AVX2 may use <immintrin.h> and run once haveAvx2()
-// has said yes.
+// has said yes. Likewise GLIMMERDOT_TARGET_AVX512 (AVX-512 F and BW) and
+// haveAvx512().
 #pragma once
 
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(GLIMMERDOT_SSE2_ONLY)
 #define GLIMMERDOT_AVX2 1
 #define GLIMMERDOT_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLIMMERDOT_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
 #include <immintrin.h>
 
 #include <cstdint>
@@ -19,6 +21,14 @@ inline bool haveAvx2() {
     static const bool have = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
+inline bool haveAvx512() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return haveAvx2() && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
     }();
     return have;
 }

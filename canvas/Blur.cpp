@@ -37,6 +37,7 @@
 #include "canvas/Blur.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "canvas/BlurGroups.h"
 #include "canvas/PixelLoops.h"
@@ -100,13 +101,11 @@ void blurByPixels(uint8_t* pixels, size_t stride, int32_t width, int32_t height,
     }
 }
 
-}  // namespace
-
-void blur(Canvas& canvas, BlurFilter& filter) {
-    const int32_t width = canvas.width;
-    const int32_t height = canvas.height;
-    // No interior; and the row sums would read past the block.
-    if (width < 3 || height < 3) {
+// The blur of a block of `height` rows `stride` bytes apart, over the two
+// slots `sums` (sized here). A block of fewer than three rows has no
+// interior.
+void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, std::vector<uint16_t>* sums) {
+    if (height < 3) {
         return;
     }
     // Room for every pixel in quads from column 0, and for the tiling's
@@ -115,18 +114,68 @@ void blur(Canvas& canvas, BlurFilter& filter) {
     const size_t entries = blockEntries * blocks + slotAlignment / sizeof(uint16_t);
     uint16_t* slot[2];
     for (int s = 0; s < 2; ++s) {
-        filter.rowSums[s].resize(entries);
-        const uintptr_t start = reinterpret_cast<uintptr_t>(filter.rowSums[s].data());
-        slot[s] = filter.rowSums[s].data() + (slotAlignment - start % slotAlignment) % slotAlignment / sizeof(uint16_t);
+        sums[s].resize(entries);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(sums[s].data());
+        slot[s] = sums[s].data() + (slotAlignment - start % slotAlignment) % slotAlignment / sizeof(uint16_t);
     }
-    uint8_t* pixels = canvas.bytes();
-    const size_t stride = 4 * size_t(width);
     if (const auto vectors = pixelLoops().blur) {
         if (vectors(pixels, stride, width, height, slot[0], slot[1])) {
             return;
         }
     }
     blurByPixels(pixels, stride, width, height, slot[0], slot[1]);
+}
+
+}  // namespace
+
+// In bands of the interior rows 1 .. H - 2. A band [a, e) reads rows a - 1
+// .. e, so its first and last rows are read by the bands beside it. Each
+// band but the last therefore first blurs only rows a .. e - 2, as the
+// block of rows a - 1 .. e - 1 whose border rows are kept: no band then
+// writes a row another band reads. Each edge row e - 1 is made afterwards
+// from copies of rows e - 2 .. e taken before the pass, as the middle row
+// of a block of three.
+void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands) {
+    const int32_t width = canvas.width;
+    const int32_t height = canvas.height;
+    // No interior; and the row sums would read past the block.
+    if (width < 3 || height < 3) {
+        return;
+    }
+    uint8_t* pixels = canvas.bytes();
+    const size_t stride = 4 * size_t(width);
+    const int32_t interior = height - 2;
+    const int32_t n = bandCount(bands, interior);
+    if (n == 1) {
+        blurBlock(pixels, stride, width, height, filter.rowSums);
+        return;
+    }
+    filter.bandSums.resize(2 * size_t(n));
+    const size_t rowWords = size_t(width);
+    filter.edgeRows.resize(3 * rowWords * size_t(n - 1));
+    for (int32_t b = 0; b + 1 < n; ++b) {
+        // Canvas row e - 1 of band b, e = 1 + the start of band b + 1.
+        const int32_t edge = bandStart(interior, n, b + 1);
+        std::memcpy(filter.edgeRows.data() + 3 * rowWords * size_t(b), canvas.row(edge - 1),
+                    3 * rowWords * sizeof(uint32_t));
+    }
+    forEachBand(bands, interior, [&](int32_t b, int32_t first, int32_t end) {
+        // The band is canvas rows first + 1 .. end; its block starts at
+        // the row above and ends at the band's last row, or below it for
+        // the last band.
+        const int32_t top = first;
+        const int32_t rows = (b + 1 < n ? end : end + 1) - top + 1;
+        blurBlock(pixels + size_t(top) * stride, stride, width, rows, &filter.bandSums[2 * size_t(b)]);
+    });
+    const Bands edges{bands.runner, n - 1};
+    forEachBand(edges, n - 1, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t b = first; b < end; ++b) {
+            uint32_t* copy = filter.edgeRows.data() + 3 * rowWords * size_t(b);
+            blurBlock(reinterpret_cast<uint8_t*>(copy), stride, width, 3, &filter.bandSums[2 * size_t(b)]);
+            const int32_t edge = bandStart(interior, n, b + 1);
+            std::memcpy(canvas.row(edge), copy + rowWords, rowWords * sizeof(uint32_t));
+        }
+    });
 }
 
 }  // namespace glimmerdot

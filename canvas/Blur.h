@@ -24,14 +24,20 @@ namespace glimmerdot {
 // of the second quad, then green, spare of both quads likewise. Which
 // columns each quad covers is set per call by how the row is cut into
 // groups (canvas/Blur.cpp), the same for every row.
+//
+// In bands, each band has two slots of its own, and `edgeRows` holds the
+// rows around each band edge as they were before the pass.
 struct BlurFilter {
     std::vector<uint16_t> rowSums[2];
+    std::vector<std::vector<uint16_t>> bandSums;
+    std::vector<uint32_t> edgeRows;
 };
 
 // Every interior pixel becomes, per colour byte, the floor of the mean of
 // its 3 x 3 neighbourhood as it was before the call; the border rows and
 // columns and byte 3 are kept. Canvases narrower or lower than 3 pixels
-// are left unchanged. The blend mode is not used.
-void blur(Canvas& canvas, BlurFilter& filter);
+// are left unchanged. The blend mode is not used. The bands are bands of
+// the interior rows.
+void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands = {});
 
 }  // namespace glimmerdot

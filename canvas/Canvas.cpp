@@ -77,11 +77,15 @@ void fillWords(uint32_t* w, size_t pixels, F op) {
 
 }  // namespace
 
-void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b) {
+void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b, const Bands& bands) {
     if (canvas.pixelCount() == 0) {
         return;
     }
-    blendSpan(canvas.blendMode, canvas.words(), canvas.pixelCount(), Rgb{r, g, b});
+    const uint32_t mode = canvas.blendMode;
+    const Rgb colour{r, g, b};
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        blendSpan(mode, canvas.row(first), size_t(end - first) * size_t(canvas.width), colour);
+    });
 }
 
 void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour) {
@@ -132,11 +136,9 @@ void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue) {
     }
 }
 
-void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue) {
-    const size_t n = canvas.pixelCount();
-    uint32_t* w = canvas.words();
-    // The chosen colour bytes of a word; the spare byte is kept as it is.
-    const uint32_t keep = (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+namespace {
+
+void tintSpan(uint32_t* w, size_t n, uint32_t keep) {
     size_t i = 0;
     if (const auto span = pixelLoops().tintSpan) {
         i = span(w, n, keep);
@@ -148,30 +150,94 @@ void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue) {
     }
 }
 
-void copyToHost(const Canvas& canvas, const HostBuffer& host) {
-    if (canvas.height == 0 || canvas.width == 0 || host.pixels == nullptr) {
+}  // namespace
+
+void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands& bands) {
+    if (canvas.pixelCount() == 0) {
         return;
     }
-    // Host rows may not overlap: a pitch below the canvas width would make
-    // one row overwrite the next, so nothing is written then.
-    if (host.pitch < canvas.width) {
+    // The chosen colour bytes of a word; the spare byte is kept as it is.
+    const uint32_t keep = (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        tintSpan(canvas.row(first), size_t(end - first) * size_t(canvas.width), keep);
+    });
+}
+
+namespace {
+
+// Host rows may not overlap: a pitch below the canvas width would make
+// one row overwrite the next, so nothing is written then.
+bool hostTakesRows(const Canvas& canvas, const HostBuffer& host) {
+    return canvas.height != 0 && canvas.width != 0 && host.pixels != nullptr && host.pitch >= canvas.width;
+}
+
+void hostOrderRow(const uint32_t* src, uint32_t* dst, int32_t width) {
+    const auto span = pixelLoops().hostOrderSpan;
+    int32_t x = span != nullptr ? int32_t(span(src, dst, size_t(width))) : 0;
+    for (; x < width; ++x) {
+        // 0xSSBBGGRR -> 0x00RRGGBB
+        uint32_t v = src[x];
+        dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+    }
+}
+
+void fillRow(uint32_t* row, size_t width, const FillChain& chain) {
+    for (int32_t f = 0; f < chain.count; ++f) {
+        blendSpan(chain.fills[f].mode, row, width, chain.fills[f].colour);
+    }
+}
+
+}  // namespace
+
+void copyToHost(const Canvas& canvas, const HostBuffer& host, const Bands& bands) {
+    if (!hostTakesRows(canvas, host)) {
         return;
     }
     // Locals, so that writes to the host words cannot alias the sizes.
     const int32_t width = canvas.width;
-    const int32_t height = canvas.height;
     const size_t pitch = size_t(host.pitch);
-    const auto span = pixelLoops().hostOrderSpan;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* src = canvas.row(y);
-        uint32_t* dst = host.pixels + size_t(y) * pitch;
-        int32_t x = span != nullptr ? int32_t(span(src, dst, size_t(width))) : 0;
-        for (; x < width; ++x) {
-            // 0xSSBBGGRR -> 0x00RRGGBB
-            uint32_t v = src[x];
-            dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+    uint32_t* const out = host.pixels;
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
         }
+    });
+}
+
+void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
     }
+    chain.fills[chain.count++] = PendingFill{canvas.blendMode, colour};
+}
+
+void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
+    if (chain.count > 0 && canvas.pixelCount() != 0) {
+        const size_t width = size_t(canvas.width);
+        forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+                fillRow(canvas.row(y), width, chain);
+            }
+        });
+    }
+    chain.count = 0;
+}
+
+void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer& host, const Bands& bands) {
+    if (!hostTakesRows(canvas, host)) {
+        applyFills(canvas, chain, bands);
+        return;
+    }
+    const int32_t width = canvas.width;
+    const size_t pitch = size_t(host.pitch);
+    uint32_t* const out = host.pixels;
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            fillRow(canvas.row(y), size_t(width), chain);
+            hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
+        }
+    });
+    chain.count = 0;
 }
 
 }  // namespace glimmerdot

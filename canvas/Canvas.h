@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+
+#include "canvas/Bands.h"
 
 namespace glimmerdot {
 
@@ -76,6 +79,13 @@ public:
     // (none for 0) and returns the old one. The size fields are not touched.
     std::unique_ptr<uint32_t[]> replaceBlock(uint32_t count);
 
+    // Exchanges the pixel blocks of two canvases, for a pass that writes
+    // its result into a second block; sizes and modes stay where they are.
+    friend void swapBlocks(Canvas& a, Canvas& b) {
+        std::swap(a.block_, b.block_);
+        std::swap(a.capacity_, b.capacity_);
+    }
+
 private:
     uint32_t capacity_ = 0;
     std::unique_ptr<uint32_t[]> block_;
@@ -112,25 +122,53 @@ inline void blendPixel(uint32_t mode, uint8_t* p, const Rgb& c) {
 // never shrinks). The content is whatever the block held.
 void setSize(Canvas& canvas, int32_t width, int32_t height);
 
-// Blends (r, g, b) into every pixel, in address order.
-void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
-inline void fill(Canvas& canvas, const Rgb& c) { fill(canvas, c.red, c.green, c.blue); }
+// Blends (r, g, b) into every pixel, in address order. Each pixel depends
+// on itself only, so the rows may go in bands.
+void fill(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b, const Bands& bands = {});
+inline void fill(Canvas& canvas, const Rgb& c, const Bands& bands = {}) {
+    fill(canvas, c.red, c.green, c.blue, bands);
+}
 
 // Blends a colour into n consecutive pixels from w: the loop behind fill
 // and every horizontal run of the primitives.
 void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour);
+
+// Whole-canvas fills kept back to be done in one sweep: each fill's mode
+// and colour, in the order given.
+struct PendingFill {
+    uint32_t mode = Add;
+    Rgb colour;
+};
+struct FillChain {
+    static constexpr int32_t capacity = 4;
+    PendingFill fills[capacity];
+    int32_t count = 0;
+};
+
+// Adds a fill under the canvas's blend mode; a full chain is done first.
+void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands& bands = {});
+
+// Does the chain's fills, in order, a row at a time (each row goes through
+// them all while it is in the cache), and empties it. Every pixel ends as
+// the fills one after the other would leave it.
+void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands = {});
+
+// applyFills, and each row, once filled, straight into the host's buffer
+// as copyToHost writes it. Where copyToHost would write nothing, only the
+// fills are done.
+void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer& host, const Bands& bands = {});
 
 // The plain byte-by-byte fill, kept as the reference for the fast one.
 void fillReference(Canvas& canvas, uint8_t r, uint8_t g, uint8_t b);
 
 // Makes every pixel monochrome: with m the largest of its colour bytes,
 // each byte becomes m where its flag is set and 0 where it is clear.
-void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue);
+void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands& bands = {});
 // The same, byte by byte: the plain version the fast one must match.
 void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue);
 
 // Writes the canvas into the host's buffer as 0x00RRGGBB words, row y at
 // host index y * pitch. Only the canvas's own width of each row is written.
-void copyToHost(const Canvas& canvas, const HostBuffer& host);
+void copyToHost(const Canvas& canvas, const HostBuffer& host, const Bands& bands = {});
 
 }  // namespace glimmerdot

@@ -1,6 +1,6 @@
 // The mosaic, one band of block rows at a time. Blocks are disjoint and
 // each reads only its own pixels, so the order in which blocks are done
-// does not matter.
+// does not matter, and bands of whole block rows may run at once.
 //
 // For a band of bh rows, the column sums of the bytes are accumulated row
 // by row (with AVX2 or NEON, 32 or 64 entries at a time down the whole
@@ -77,7 +77,7 @@ void blockSums(const Sum* sums, int64_t x0, int64_t bw, uint64_t s[3]) {
 }
 
 template <class Sum>
-void mosaicBands(Canvas& canvas, uint32_t blockSize) {
+void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, int64_t endBlockRow) {
     const PixelLoops& loops = pixelLoops();
     const int64_t w = canvas.width;
     const int64_t h = canvas.height;
@@ -85,7 +85,8 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize) {
     std::vector<Sum> columnSums(4 * size_t(w));
     std::vector<uint32_t> values(static_cast<size_t>(w));
     Sum* sums = columnSums.data();
-    for (int64_t y0 = 0; y0 < h; y0 += b) {
+    const int64_t end = std::min(h, endBlockRow * b);
+    for (int64_t y0 = firstBlockRow * b; y0 < end; y0 += b) {
         const int64_t bh = std::min(b, h - y0);
         int64_t done = 0;
         if (b == 4 && bh == 4 && loops.mosaicQuads != nullptr) {
@@ -139,20 +140,29 @@ void mosaicBands(Canvas& canvas, uint32_t blockSize) {
     }
 }
 
+// Bands of whole block rows, each with column sums of its own.
+template <class Sum>
+void mosaicBands(Canvas& canvas, uint32_t blockSize, const Bands& bands) {
+    const int64_t blockRows = (int64_t(canvas.height) + blockSize - 1) / blockSize;
+    forEachBand(bands, int32_t(blockRows), [&](int32_t, int32_t first, int32_t end) {
+        mosaicBlockRows<Sum>(canvas, blockSize, first, end);
+    });
+}
+
 }  // namespace
 
-void mosaic(Canvas& canvas, uint32_t blockSize) {
+void mosaic(Canvas& canvas, uint32_t blockSize, const Bands& bands) {
     if (blockSize == 0 || canvas.width == 0 || canvas.height == 0) {
         return;
     }
     // The largest band sum of one column byte is min(B, H) * 255.
     const uint64_t rows = std::min<uint64_t>(blockSize, uint64_t(canvas.height));
     if (rows * 255 <= 0xFFFFu) {
-        mosaicBands<uint16_t>(canvas, blockSize);
+        mosaicBands<uint16_t>(canvas, blockSize, bands);
     } else if (rows * 255 <= 0xFFFFFFFFu) {
-        mosaicBands<uint32_t>(canvas, blockSize);
+        mosaicBands<uint32_t>(canvas, blockSize, bands);
     } else {
-        mosaicBands<uint64_t>(canvas, blockSize);
+        mosaicBands<uint64_t>(canvas, blockSize, bands);
     }
 }
 

@@ -15,7 +15,7 @@ struct Mosaic {
 // Blocks of blockSize x blockSize pixels from the top-left corner, cut at
 // the right and bottom edges; bytes 0 to 2 of every pixel of a block become
 // the block's truncated mean, byte 3 is kept. A block size of 0 does
-// nothing.
-void mosaic(Canvas& canvas, uint32_t blockSize);
+// nothing. The bands are bands of block rows.
+void mosaic(Canvas& canvas, uint32_t blockSize, const Bands& bands = {});
 
 }  // namespace glimmerdot

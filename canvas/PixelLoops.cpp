@@ -1,9 +1,9 @@
 // The choice of the pixel-loop table, made once when the library loads.
 //
 // x86 builds always have SSE2 (the 32-bit Windows build is compiled for
-// it); AVX2 is taken where the processor has it, unless the build is
-// configured with GLIMMERDOT_SSE2_ONLY to check the SSE2 loops on their
-// own. 64-bit ARM always has NEON.
+// it); AVX2 is taken where the processor has it, and AVX-512 (F and BW)
+// on top of it, unless the build is configured with GLIMMERDOT_SSE2_ONLY
+// to check the SSE2 loops on their own. 64-bit ARM always has NEON.
 #include "canvas/PixelLoops.h"
 
 #if defined(__SSE2__)
@@ -27,6 +27,9 @@ std::vector<const PixelLoops*> buildAvailable() {
 #if defined(GLIMMERDOT_AVX2)
     if (haveAvx2()) {
         tables.push_back(&avx2Loops());
+    }
+    if (haveAvx512()) {
+        tables.push_back(&avx512Loops());
     }
 #endif
 #if defined(__aarch64__)

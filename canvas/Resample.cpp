@@ -35,19 +35,19 @@ void buildColumnMap(ColumnMap& map, int32_t sourceWidth, int32_t destinationWidt
 namespace {
 
 // The row DDA over raw blocks, shared by rescaleFrom and resize (which
-// rescales from a block it has just taken out of the canvas).
-void rescaleBlock(uint32_t* dst, int32_t w, int32_t h, const uint32_t* src, int32_t sw, int32_t sh,
-                  ColumnMap& map) {
-    if (w == 0 || h == 0 || sw == 0 || sh == 0) {
-        return;
-    }
-    buildColumnMap(map, sw, w);
-    const int32_t* columns = map.columns.data();
+// rescales from a block it has just taken out of the canvas), for
+// destination rows [first, end) with the column map already built. Row j
+// reads source row y_j = j q + floor((floor(rem / 2) + j rem) / h), with
+// the remainder e_j the same sum modulo h: each step adds q and rem and,
+// as rem < h, carries at most once.
+void rescaleRows(uint32_t* dst, int32_t w, int32_t h, const uint32_t* src, int32_t sw, int32_t sh,
+                 const int32_t* columns, int32_t first, int32_t end) {
     const int32_t q = sh / h;
     const int32_t rem = sh % h;
-    int64_t e = rem / 2;
-    int32_t y = 0;
-    for (int32_t j = 0; j < h; ++j) {
+    const int64_t start = int64_t(rem / 2) + int64_t(first) * rem;
+    int64_t e = start % h;
+    int64_t y = int64_t(first) * q + start / h;
+    for (int32_t j = first; j < end; ++j) {
         const uint32_t* from = src + size_t(y) * size_t(sw);
         uint32_t* to = dst + size_t(j) * size_t(w);
         for (int32_t i = 0; i < w; ++i) {
@@ -62,11 +62,23 @@ void rescaleBlock(uint32_t* dst, int32_t w, int32_t h, const uint32_t* src, int3
     }
 }
 
+void rescaleBlock(uint32_t* dst, int32_t w, int32_t h, const uint32_t* src, int32_t sw, int32_t sh,
+                  ColumnMap& map, const Bands& bands = {}) {
+    if (w == 0 || h == 0 || sw == 0 || sh == 0) {
+        return;
+    }
+    buildColumnMap(map, sw, w);
+    const int32_t* columns = map.columns.data();
+    forEachBand(bands, h, [&](int32_t, int32_t first, int32_t end) {
+        rescaleRows(dst, w, h, src, sw, sh, columns, first, end);
+    });
+}
+
 }  // namespace
 
-void rescaleFrom(Canvas& destination, const Canvas& source, ColumnMap& map) {
+void rescaleFrom(Canvas& destination, const Canvas& source, ColumnMap& map, const Bands& bands) {
     rescaleBlock(destination.words(), destination.width, destination.height, source.words(), source.width,
-                 source.height, map);
+                 source.height, map, bands);
 }
 
 void resize(Canvas& canvas, int32_t newWidth, int32_t newHeight, ColumnMap& map) {
@@ -97,7 +109,7 @@ namespace {
 // destination, each row through the vector loop first; `op` works on one
 // byte.
 template <class Op>
-void blitRows(Canvas& dst, int32_t x, int32_t y, const Canvas& src, int32_t cx0, int32_t cx1, int32_t cy0,
+void blendRows(Canvas& dst, int32_t x, int32_t y, const Canvas& src, int32_t cx0, int32_t cx1, int32_t cy0,
               int32_t cy1, Op op) {
     const auto span = pixelLoops().blitSpan;
     const uint32_t mode = dst.blendMode;
@@ -118,22 +130,27 @@ void blitRows(Canvas& dst, int32_t x, int32_t y, const Canvas& src, int32_t cx0,
 }  // namespace
 
 void blit(Canvas& destination, int32_t x, int32_t y, const Canvas& source) {
+    blitRows(destination, x, y, source, 0, destination.height);
+}
+
+void blitRows(Canvas& destination, int32_t x, int32_t y, const Canvas& source, int32_t firstRow, int32_t endRow) {
     const int64_t dw = destination.width;
-    const int64_t dh = destination.height;
+    const int64_t dh = std::min<int64_t>(destination.height, endRow);
+    const int64_t top = std::max<int32_t>(firstRow, 0);
     if (x >= dw || y >= dh) {
         return;
     }
-    if (int64_t(x) + source.width < 0 || int64_t(y) + source.height < 0) {
+    if (int64_t(x) + source.width < 0 || int64_t(y) + source.height <= top) {
         return;
     }
     const int32_t cx0 = x < 0 ? -x : 0;
-    const int32_t cy0 = y < 0 ? -y : 0;
+    const int32_t cy0 = int32_t(std::max<int64_t>(top - y, 0));
     const int32_t cx1 = int32_t(std::min<int64_t>(int64_t(x) + source.width, dw) - x);
     const int32_t cy1 = int32_t(std::min<int64_t>(int64_t(y) + source.height, dh) - y);
     if (cx0 >= cx1 || cy0 >= cy1) {
         return;
     }
-    auto rows = [&](auto op) { blitRows(destination, x, y, source, cx0, cx1, cy0, cy1, op); };
+    auto rows = [&](auto op) { blendRows(destination, x, y, source, cx0, cx1, cy0, cy1, op); };
     switch (destination.blendMode) {
     case Add: rows([](uint8_t d, uint8_t c) { return uint8_t(d + c > 255 ? 255 : d + c); }); break;
     case Copy: rows([](uint8_t, uint8_t c) { return c; }); break;

@@ -5,21 +5,23 @@
 
 namespace glimmerdot {
 
-void shiftRows(Canvas& canvas, int32_t shift) {
+void shiftRows(Canvas& canvas, int32_t shift, const Bands& bands) {
     if (shift <= 0 || shift >= canvas.width) {
         return;
     }
     const size_t kept = size_t(canvas.width - shift) * sizeof(uint32_t);
-    for (int32_t y = 0; y < canvas.height; ++y) {
-        uint32_t* row = canvas.row(y);
-        // Row 0 moves left. memmove copies as if through a buffer, which is
-        // what the ascending (left) and descending (right) copies give.
-        if (y % 2 == 0) {
-            std::memmove(row, row + shift, kept);
-        } else {
-            std::memmove(row + shift, row, kept);
+    forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            uint32_t* row = canvas.row(y);
+            // Row 0 moves left. memmove copies as if through a buffer, which
+            // is what the ascending (left) and descending (right) copies give.
+            if (y % 2 == 0) {
+                std::memmove(row, row + shift, kept);
+            } else {
+                std::memmove(row + shift, row, kept);
+            }
         }
-    }
+    });
 }
 
 }  // namespace glimmerdot

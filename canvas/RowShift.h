@@ -14,7 +14,8 @@ struct RowShift {
 
 // Even rows: pixel x takes pixel x + shift; odd rows: pixel x takes pixel
 // x - shift; the `shift` pixels at the trailing end of each row keep their
-// values. Nothing happens unless 0 < shift < width.
-void shiftRows(Canvas& canvas, int32_t shift);
+// values. Nothing happens unless 0 < shift < width. Rows move on their
+// own, so they may go in bands.
+void shiftRows(Canvas& canvas, int32_t shift, const Bands& bands = {});
 
 }  // namespace glimmerdot

@@ -24,10 +24,17 @@
 // sample positions stay inside the picture: the shrinking counts are
 // chosen for that, and the magnifying step is at most one pixel per pixel
 // of distance (see warp below).
+//
+// The same rows may therefore be written in any order, in bands at once,
+// into a second block from the old picture: each row starts as its old
+// values (for the spare bytes), samples the old rows, and a magnifying row
+// that samples itself still reads its own new column hw - 1 in the right
+// half.
 #include "canvas/Warp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "canvas/PixelLoops.h"
@@ -126,7 +133,40 @@ SourceRows sourceRows(Canvas& c, int32_t y, Tap t, std::vector<uint32_t>& copy) 
     return s;
 }
 
-void magnify(Canvas& c, int64_t k) {
+// Row y of `to` from the old picture `from`, the sample rows of tap t;
+// `split` is the column where the second half of a magnifying row starts
+// (0 when shrinking), whose self-read sees the new value of the column
+// before it.
+void sampleRowInto(Canvas& to, const Canvas& from, int32_t y, Tap t, const ColumnTaps& taps, int32_t begin,
+                   int32_t end, int32_t split, std::vector<uint32_t>& copy) {
+    uint32_t* d = to.row(y);
+    const uint32_t* old = from.row(y);
+    std::memcpy(d, old, size_t(from.width) * sizeof(uint32_t));
+    const uint32_t* a = from.row(t.base);
+    const uint32_t* b = from.row(t.base + 1);
+    if (split == 0 || (t.base != y && t.base + 1 != y)) {
+        sampleSpan(d, a, b, t.weight, taps, begin, end);
+        return;
+    }
+    copy.assign(old, old + from.width);
+    a = t.base == y ? copy.data() : a;
+    b = t.base + 1 == y ? copy.data() : b;
+    sampleSpan(d, a, b, t.weight, taps, begin, split);
+    copy[size_t(split - 1)] = d[split - 1];
+    sampleSpan(d, a, b, t.weight, taps, split, end);
+}
+
+// Whether a pass runs in bands into a second block: more than one band
+// and a spare canvas to write into, made the canvas's size.
+bool intoSpare(Canvas& canvas, const Bands& bands, Canvas* spare) {
+    if (spare == nullptr || bandCount(bands, canvas.height) == 1) {
+        return false;
+    }
+    setSize(*spare, canvas.width, canvas.height);
+    return true;
+}
+
+void magnify(Canvas& c, int64_t k, const Bands& bands, Canvas* spare) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
@@ -138,6 +178,17 @@ void magnify(Canvas& c, int64_t k) {
     }
     for (int64_t x = hw; x < w; ++x) {
         taps.set(int32_t(x), tapAt(x, (x - hw + 1) * k, false));
+    }
+    if (intoSpare(c, bands, spare)) {
+        forEachBand(bands, h, [&](int32_t, int32_t first, int32_t end) {
+            std::vector<uint32_t> rowCopy;
+            for (int64_t y = first; y < end; ++y) {
+                const Tap t = y < hh ? tapAt(y, (hh - y) * k, true) : tapAt(y, (y - hh) * k, false);
+                sampleRowInto(*spare, c, int32_t(y), t, taps, 0, w, int32_t(hw), rowCopy);
+            }
+        });
+        swapBlocks(c, *spare);
+        return;
     }
     std::vector<uint32_t> copy;
     auto rowPass = [&](int32_t y, Tap t) {
@@ -160,7 +211,7 @@ void magnify(Canvas& c, int64_t k) {
     }
 }
 
-void shrink(Canvas& c, int64_t a) {
+void shrink(Canvas& c, int64_t a, const Bands& bands, Canvas* spare) {
     const int32_t w = c.width;
     const int32_t h = c.height;
     const int64_t hw = w / 2;
@@ -181,6 +232,29 @@ void shrink(Canvas& c, int64_t a) {
     }
     for (int64_t x = hw; x < end; ++x) {
         taps.set(int32_t(x), tapAt(x, (x - hw) * a, true));
+    }
+    if (intoSpare(c, bands, spare)) {
+        // Sampled are rows hh - nUp .. hh - 1 and, where nDown >= 2, rows
+        // hh .. hh + nDown - 2; the others become black.
+        const int64_t firstSampled = hh - nUp;
+        const int64_t lastSampled = nDown >= 2 ? hh + nDown - 2 : hh - 1;
+        forEachBand(bands, h, [&](int32_t, int32_t first, int32_t last) {
+            std::vector<uint32_t> rowCopy;
+            for (int64_t y = first; y < last; ++y) {
+                if (y < firstSampled || y > lastSampled) {
+                    uint32_t* d = spare->row(int32_t(y));
+                    std::memcpy(d, c.row(int32_t(y)), size_t(w) * sizeof(uint32_t));
+                    blackSpan(d, 0, w);
+                    continue;
+                }
+                const Tap t = y < hh ? tapAt(y, (hh - 1 - y) * a, false) : tapAt(y, (y - hh + 1) * a, true);
+                sampleRowInto(*spare, c, int32_t(y), t, taps, begin, end, 0, rowCopy);
+                blackSpan(spare->row(int32_t(y)), 0, begin);
+                blackSpan(spare->row(int32_t(y)), end, w);
+            }
+        });
+        swapBlocks(c, *spare);
+        return;
     }
     std::vector<uint32_t> copy;
     auto rowPass = [&](int32_t y, Tap t) {
@@ -220,7 +294,7 @@ int32_t warpStep(double factor) {
     return factor <= 1.0 ? -k : k;
 }
 
-void warp(Canvas& canvas, double factor) {
+void warp(Canvas& canvas, double factor, const Bands& bands, Canvas* spare) {
     // Below 3 pixels the sampler's right and lower neighbours would lie
     // outside the block.
     if (canvas.width < 3 || canvas.height < 3 || !std::isfinite(factor)) {
@@ -230,9 +304,9 @@ void warp(Canvas& canvas, double factor) {
     if (k > 0) {
         // A step above one pixel per pixel of distance (factors above about
         // 3.53) would sample beyond the centre and outside the picture.
-        magnify(canvas, std::min(k, onePixel));
+        magnify(canvas, std::min(k, onePixel), bands, spare);
     } else {
-        shrink(canvas, -k);
+        shrink(canvas, -k, bands, spare);
     }
 }
 

@@ -18,6 +18,11 @@ int32_t warpStep(double factor);
 // Magnifies for a positive step, shrinks for a negative one. Canvases
 // narrower or lower than 3 pixels and factors that are not finite leave the
 // canvas unchanged. Byte 3 of every pixel is kept.
-void warp(Canvas& canvas, double factor);
+//
+// In bands (more than one, and a `spare` canvas given), the rows are
+// written into the spare canvas's block from the old picture, in any
+// order, and the blocks are then exchanged; in one band the warp works in
+// place. The bytes are the same either way.
+void warp(Canvas& canvas, double factor, const Bands& bands = {}, Canvas* spare = nullptr);
 
 }  // namespace glimmerdot

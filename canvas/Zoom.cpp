@@ -15,7 +15,8 @@
 // Hence every destination becomes max(its old value, its source's old
 // value), and a row may be processed all at once, in any column order, as
 // long as rows keep the defining order and a row that reads itself does so
-// from a copy of its old values.
+// from a copy of its old values. Equally, the rows may be written in any
+// order, in bands at once, into a second block from the old picture.
 #include "canvas/Zoom.h"
 
 #include <algorithm>
@@ -146,6 +147,27 @@ void fadeSpan(uint32_t* p, int64_t count) {
     }
 }
 
+// Whether a pass runs in bands into a second block: more than one band
+// and a spare canvas to write into, made the canvas's size.
+bool intoSpare(Canvas& canvas, const Bands& bands, Canvas* spare) {
+    if (spare == nullptr || bandCount(bands, canvas.height) == 1) {
+        return false;
+    }
+    setSize(*spare, canvas.width, canvas.height);
+    return true;
+}
+
+// Row y of `to` from the old picture `from`: its old values, merged over
+// [begin, end) with its source row where `merged`.
+void mergeRowInto(Canvas& to, const Canvas& from, const SourceTables& t, const ColumnGroups& groups, int32_t y,
+                  bool merged, int32_t begin, int32_t end) {
+    uint32_t* d = to.row(y);
+    std::memcpy(d, from.row(y), size_t(from.width) * sizeof(uint32_t));
+    if (merged) {
+        mergeRow(d, from.row(t.rows[size_t(y)]), t.columns.data(), begin, end, groups);
+    }
+}
+
 }  // namespace
 
 double zoomInScale(double factor) { return 0.5 / (factor - 0.5); }
@@ -183,15 +205,15 @@ OffsetMap offsetMap(double scale, int32_t hx, int32_t hy, bool shrinking) {
     return m;
 }
 
-void zoom(Canvas& canvas, double factor) {
+void zoom(Canvas& canvas, double factor, const Bands& bands, Canvas* spare) {
     if (factor > 1.0) {
-        zoomIn(canvas, factor);
+        zoomIn(canvas, factor, bands, spare);
     } else {
-        zoomOut(canvas, factor);
+        zoomOut(canvas, factor, bands, spare);
     }
 }
 
-void zoomIn(Canvas& canvas, double factor) {
+void zoomIn(Canvas& canvas, double factor, const Bands& bands, Canvas* spare) {
     // Scales of 1 and above (factors of 1 and below) would take sources
     // from outside the picture.
     if (canvas.width == 0 || canvas.height == 0 || !std::isfinite(factor) || !(factor > 1.0)) {
@@ -201,6 +223,15 @@ void zoomIn(Canvas& canvas, double factor) {
     const OffsetMap m = offsetMap(zoomInScale(factor), k.hx, k.hy, false);
     const SourceTables t = sourceTables(canvas, k, m, k.hx, k.hy);
     const ColumnGroups g = groupsFor(canvas, t, 0, canvas.width);
+    if (intoSpare(canvas, bands, spare)) {
+        forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+                mergeRowInto(*spare, canvas, t, g, y, true, 0, canvas.width);
+            }
+        });
+        swapBlocks(canvas, *spare);
+        return;
+    }
     std::vector<uint32_t> copy;
     // Rows from the edges toward the centre; lower row before upper row.
     for (int32_t j = k.hy; j >= 0; --j) {
@@ -211,7 +242,7 @@ void zoomIn(Canvas& canvas, double factor) {
     }
 }
 
-void zoomOut(Canvas& canvas, double factor) {
+void zoomOut(Canvas& canvas, double factor, const Bands& bands, Canvas* spare) {
     // Factors above 1 would put sources nearer the centre, outside the
     // order that keeps reads safe.
     if (canvas.width == 0 || canvas.height == 0 || !std::isfinite(factor) || !(factor > 0.0 && factor <= 1.0)) {
@@ -225,6 +256,32 @@ void zoomOut(Canvas& canvas, double factor) {
     const int32_t begin = k.hx - m.mx;
     const int32_t end = k.hx + k.ex + m.mx + 1;
     const ColumnGroups g = groupsFor(canvas, t, begin, end);
+    const int64_t w = canvas.width;
+    const int64_t h = canvas.height;
+    const int64_t bandX = k.hx - m.mx + 1;
+    const int64_t bandY = k.hy - m.my + 1;
+    if (intoSpare(canvas, bands, spare)) {
+        // Merged are rows hy - my .. hy + ey + my; a row in both the top and
+        // the bottom fade band fades twice, as below.
+        const int64_t firstMerged = k.hy - m.my;
+        const int64_t lastMerged = k.hy + k.ey + m.my;
+        forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t last) {
+            for (int32_t y = first; y < last; ++y) {
+                mergeRowInto(*spare, canvas, t, g, y, y >= firstMerged && y <= lastMerged, begin, end);
+                uint32_t* row = spare->row(y);
+                const int fades = (y < bandY ? 1 : 0) + (y >= h - bandY ? 1 : 0);
+                for (int f = 0; f < fades; ++f) {
+                    fadeSpan(row, w);
+                }
+                if (fades == 0) {
+                    fadeSpan(row, bandX);
+                    fadeSpan(row + (w - bandX), bandX);
+                }
+            }
+        });
+        swapBlocks(canvas, *spare);
+        return;
+    }
     for (int32_t j = 0; j <= m.my; ++j) {
         mergeRowPass(canvas, t, g, k.hy + k.ey + j, begin, end, copy);
         if (k.ey == 1 || j > 0) {
@@ -234,10 +291,6 @@ void zoomOut(Canvas& canvas, double factor) {
     // The band is one pixel wider than the unmerged border, so the
     // outermost merged ring fades as well. Rows in both the top and bottom
     // band (and columns in both side bands) fade twice.
-    const int64_t w = canvas.width;
-    const int64_t h = canvas.height;
-    const int64_t bandX = k.hx - m.mx + 1;
-    const int64_t bandY = k.hy - m.my + 1;
     for (int64_t y = 0; y < bandY; ++y) {
         fadeSpan(canvas.row(int32_t(y)), w);
         fadeSpan(canvas.row(int32_t(h - bandY + y)), w);

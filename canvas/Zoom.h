@@ -52,16 +52,21 @@ inline uint32_t zoomMergePixel(uint32_t a, uint32_t b) {
 // factor > 1 runs zoomIn, otherwise zoomOut. A factor that is not finite,
 // or a canvas of width or height 0, leaves the canvas unchanged. Byte 3 is
 // never changed and the blend mode is not used.
-void zoom(Canvas& canvas, double factor);
+//
+// In bands (more than one, and a `spare` canvas given), the rows are
+// written into the spare canvas's block from the old picture, in any
+// order, and the blocks are then exchanged; in one band the zoom works in
+// place. The bytes are the same either way.
+void zoom(Canvas& canvas, double factor, const Bands& bands = {}, Canvas* spare = nullptr);
 
 // For factor > 1 (otherwise nothing): every pixel takes the per-byte
 // maximum of itself and its source nearer the centre.
-void zoomIn(Canvas& canvas, double factor);
+void zoomIn(Canvas& canvas, double factor, const Bands& bands = {}, Canvas* spare = nullptr);
 
 // For 0 < factor <= 1 (otherwise nothing): pixels whose source lies inside
 // the picture take the per-byte maximum of themselves and their source
 // farther out; then a border band one pixel wider than the unmerged border
 // is faded by 10.
-void zoomOut(Canvas& canvas, double factor);
+void zoomOut(Canvas& canvas, double factor, const Bands& bands = {}, Canvas* spare = nullptr);
 
 }  // namespace glimmerdot

@@ -140,7 +140,7 @@ void drawPanelStrokes(Canvas& canvas, const StrokeList& strokes, const Rgb& colo
     }
 }
 
-void drawOptionsPanel(PluginState& state, Canvas& canvas) {
+void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands) {
     composePanelText(state, state.textBuffer);
     const int32_t w = canvas.width;
     const int32_t h = canvas.height;
@@ -151,7 +151,7 @@ void drawOptionsPanel(PluginState& state, Canvas& canvas) {
     // canvas blends exactly the pixels of fillRect(0, 0, W - 1, H - 1),
     // through the canvas's fast whole-block path.
     canvas.blendMode = Subtract;
-    fill(canvas, state.panelShade);
+    fill(canvas, state.panelShade, bands);
     StrokeList strokes;
     layoutLatinText(state.textBuffer, textSpacing, strokes);
     canvas.blendMode = Copy;

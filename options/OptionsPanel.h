@@ -29,7 +29,7 @@ constexpr double sliderBottom = 0.7416666666666667;
 void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas);
 
 // Shades the picture and draws the panel text (and the slider).
-void drawOptionsPanel(PluginState& state, Canvas& canvas);
+void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands = {});
 
 // floor(y * 12 / height) for y >= 0 and height > 0; 12 or more for a click
 // at or below the bottom of the screen. Its inverse, the y a host clicks

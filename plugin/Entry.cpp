@@ -9,6 +9,7 @@
 #include "plugin/Module.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
+#include "plugin/RenderThreads.h"
 
 using namespace glimmerdot;
 
@@ -19,6 +20,10 @@ PluginState state;
 }  // namespace
 
 const PluginState& glimmerdot::linkedState() { return state; }
+
+void glimmerdot::setRenderThreads(int32_t threads) { state.threadSetting = std::max(threads, 0); }
+
+int32_t glimmerdot::renderThreads() { return renderThreadsFor(state.threadSetting); }
 
 extern "C" {
 

@@ -2,6 +2,7 @@
 // draws sets the screen's blend mode immediately before it does.
 #include "plugin/Pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "options/OptionsPanel.h"
@@ -13,6 +14,27 @@
 namespace glimmerdot {
 
 namespace {
+
+// The smallest band worth a thread of its own: below it, handing the band
+// out costs more than it saves.
+constexpr int64_t minBandPixels = 8192;
+
+// The row bands of this frame's whole-frame passes, one per thread of the
+// setting and none below `minBandPixels`. The pool starts at the first
+// frame that has pixels and is made anew (the old one stopped first) when
+// the setting has changed or in a forked process.
+Bands frameBands(PluginState& state) {
+    const int32_t threads = renderThreadsFor(state.threadSetting);
+    if (!state.bandPool || state.bandPool->threads() != threads || state.bandPool->forked()) {
+        state.bandPool.reset();
+        state.bandPool = std::make_unique<BandPool>(threads);
+    }
+    // No more bands than threads that run them (fewer where the platform
+    // has none, or not all could be started).
+    const int64_t running = state.bandPool->workers() + 1;
+    const int64_t count = std::clamp<int64_t>(int64_t(state.screen.pixelCount()) / minBandPixels, 1, running);
+    return Bands{state.bandPool.get(), int32_t(count)};
+}
 
 // Stage 2: the interval is taken only from increasing time stamps; the
 // difference is computed in 64 bits so that no pair of stamps overflows.
@@ -67,7 +89,7 @@ void selectEffect(PluginState& state, FramePlan& plan) {
 }
 
 // Stage 12: the fade, smaller on slow machines while zooming.
-void fade(PluginState& state, FramePlan& plan) {
+void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& bands) {
     if (plan.fadeAmount == 0) {
         return;
     }
@@ -81,22 +103,22 @@ void fade(PluginState& state, FramePlan& plan) {
         }
     }
     state.screen.blendMode = Subtract;
-    fill(state.screen, plan.fadeAmount, plan.fadeAmount, plan.fadeAmount);
+    deferFill(state.screen, fills, Rgb{plan.fadeAmount, plan.fadeAmount, plan.fadeAmount}, bands);
 }
 
 // Stage 13: at most one whole-frame effect; each record is made on the
 // effect's first use and kept.
-void wholeFrameEffect(PluginState& state, const FramePlan& plan) {
+void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& bands) {
     if (plan.rowShiftFrame) {
         if (!state.rowShift) {
             state.rowShift.emplace();
         }
-        shiftRows(state.screen, state.rowShift->shift);
+        shiftRows(state.screen, state.rowShift->shift, bands);
     } else if (plan.blurFrame) {
         if (!state.blurFilter) {
             state.blurFilter = std::make_unique<BlurFilter>();
         }
-        blur(state.screen, *state.blurFilter);
+        blur(state.screen, *state.blurFilter, bands);
     } else if (plan.scatterFrame) {
         if (!state.scatter) {
             state.scatter = std::make_unique<Scatter>();
@@ -110,19 +132,19 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan) {
         // Blocks grow from 4 to 20 pixels as the score nears the threshold.
         const int64_t remaining = plan.scoreRemaining;
         state.mosaic->blockSize = (remaining >= 0 && remaining <= 64) ? uint32_t(20 - remaining / 4) : 4u;
-        mosaic(state.screen, state.mosaic->blockSize);
+        mosaic(state.screen, state.mosaic->blockSize, bands);
     }
 }
 
 // Stage 18: the XOR colour passes a second time, or the monochrome tint.
-void closingColour(PluginState& state) {
+void closingColour(PluginState& state, FillChain& fills, const Bands& bands) {
     if (!isBlack(state.xorColour)) {
         state.screen.blendMode = Xor;
-        fill(state.screen, state.xorColour);
+        deferFill(state.screen, fills, state.xorColour, bands);
         state.screen.blendMode = Subtract;
-        fill(state.screen, state.fadeStep);
+        deferFill(state.screen, fills, state.fadeStep, bands);
     } else if (state.colourEventKind == 3) {
-        tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue);
+        tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue, bands);
     }
 }
 
@@ -143,11 +165,17 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     measureTime(state, audio.timeStamp);
 
     // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
+    // The whole-canvas fills of stages 4 to 12 are kept back and done in
+    // one sweep before the first stage that reads the pixels (stage 13),
+    // those of stage 18 in the sweep that copies the picture to the host.
+    FillChain fills;
+    Bands bands;
     if (hasPixels) {
         resize(state.screen, width, height, state.columnMap);
+        bands = frameBands(state);
         if (!isBlack(state.xorColour)) {
             state.screen.blendMode = Xor;
-            fill(state.screen, state.xorColour);
+            deferFill(state.screen, fills, state.xorColour, bands);
         }
     }
 
@@ -176,7 +204,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     applyScene(state, plan);
     if (plan.clearScreen && hasPixels) {
         state.screen.blendMode = Copy;
-        fill(state.screen, 0, 0, 0);
+        deferFill(state.screen, fills, Rgb{0, 0, 0}, bands);
     }
     applyColourEvent(state, plan, audio);
 
@@ -189,13 +217,14 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 11. Effect selection.  12. Fade.  13. Whole-frame effect.  14. Zoom.
     selectEffect(state, plan);
-    fade(state, plan);
-    wholeFrameEffect(state, plan);
+    fade(state, plan, fills, bands);
+    applyFills(state.screen, fills, bands);
+    wholeFrameEffect(state, plan, bands);
     if (state.zoomFactor != 1.0) {
         if (state.slowMachine) {
-            warp(state.screen, state.zoomFactor);
+            warp(state.screen, state.zoomFactor, bands, &state.spareBlock);
         } else {
-            zoom(state.screen, state.zoomFactor);
+            zoom(state.screen, state.zoomFactor, bands, &state.spareBlock);
         }
     }
 
@@ -215,18 +244,19 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     particleStage(state, plan);
     spectrumTraceStage(state, plan, audio);
     stepTextOscillators(state, plan);
-    thumbnailStage(state, plan);
+    thumbnailStage(state, plan, bands);
     applyIntroLanguage(state);
     if (state.infoBlock || state.sceneKind == 8) {
-        trackTextStage(state);
+        trackTextStage(state, bands);
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.
-    closingColour(state);
+    closingColour(state, fills, bands);
     if (state.optionsVisible) {
-        drawOptionsPanel(state, state.screen);
+        applyFills(state.screen, fills, bands);
+        drawOptionsPanel(state, state.screen, bands);
     }
-    copyToHost(state.screen, host);
+    applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }
 
 }  // namespace glimmerdot

@@ -21,6 +21,7 @@
 #include "canvas/Resample.h"
 #include "info/SharedInfoBlock.h"
 #include "info/TrackInfo.h"
+#include "plugin/BandPool.h"
 #include "plugin/Module.h"
 #include "plugin/Random.h"
 #include "scene/CircleTable.h"
@@ -109,6 +110,16 @@ struct PluginState {
     std::unique_ptr<BlurFilter> blurFilter;
     std::unique_ptr<Scatter> scatter;
     std::optional<Mosaic> mosaic;
+    // The second block that the zoom and the warp write into in bands (its
+    // pixels are scratch); exchanged with the screen's after each.
+    Canvas spareBlock;
+
+    // --- Row bands. The setting is the host's (0: the default, see
+    // renderThreadsFor), first from the environment; the pool is started
+    // at the first frame with pixels, made anew when the setting changes,
+    // and, declared last, stopped first when the state goes. ---
+    int32_t threadSetting = threadSettingFromEnvironment();
+    std::unique_ptr<BandPool> bandPool;
 
     PluginState();
     ~PluginState();

@@ -22,6 +22,6 @@ void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& 
 void spectrumTraceStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio);
 
 // Revolving half-size copies of the picture.
-void thumbnailStage(PluginState& state, const FramePlan& plan);
+void thumbnailStage(PluginState& state, const FramePlan& plan, const Bands& bands = {});
 
 }  // namespace glimmerdot

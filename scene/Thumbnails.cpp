@@ -6,7 +6,11 @@
 // do not contain each other; because the screen is carried over, each
 // frame's copies contain those of the frames before and build a receding
 // tunnel. The ring turns by one table entry a frame, five on energy beats.
+//
+// In bands of screen rows: the copy is made in bands of its own rows, then
+// each band of the screen takes its part of every paste, in paste order.
 #include <cstdint>
+#include <vector>
 
 #include "canvas/Resample.h"
 #include "plugin/PluginState.h"
@@ -21,7 +25,7 @@ constexpr uint32_t beatTurn = 5;
 
 }  // namespace
 
-void thumbnailStage(PluginState& state, const FramePlan& plan) {
+void thumbnailStage(PluginState& state, const FramePlan& plan, const Bands& bands) {
     if (!plan.drawThumbnails) {
         return;
     }
@@ -30,24 +34,31 @@ void thumbnailStage(PluginState& state, const FramePlan& plan) {
     const int32_t w = screen.width;
     const int32_t h = screen.height;
     setSize(copy, w / 2, h / 2);
-    rescaleFrom(copy, screen, state.columnMap);
+    rescaleFrom(copy, screen, state.columnMap, bands);
 
     const CircleTable& table = state.circleTable;
     const uint32_t n = uint32_t(table.count);
     state.thumbnailAngle = (state.thumbnailAngle + (plan.energyBeat ? beatTurn : quietTurn)) % n;
 
+    struct Corner {
+        int32_t x, y;
+    };
     const int32_t count = state.thumbnailCount;
+    std::vector<Corner> corners;
     for (int32_t i = 0; i < count; ++i) {
         // Offsets floor(i * n / c): for c = 3 they are 0, 66 and 133.
         const uint32_t a = (uint32_t(i) * n / uint32_t(count) + state.thumbnailAngle) % n;
         // The top-left corner lies on the ellipse around (W/4, H/4) with
         // half-axes W/4 and H/4, so x <= floor(W/2), y <= floor(H/2) and
         // every copy lies inside the screen.
-        const int32_t x = int32_t(((table.cosines[a] + 1) * 0.25) * w);
-        const int32_t y = int32_t(((table.sines[a] + 1) * 0.25) * h);
-        screen.blendMode = Max;
-        blit(screen, x, y, copy);
+        corners.push_back({int32_t(((table.cosines[a] + 1) * 0.25) * w), int32_t(((table.sines[a] + 1) * 0.25) * h)});
     }
+    screen.blendMode = Max;
+    forEachBand(bands, h, [&](int32_t, int32_t first, int32_t end) {
+        for (const Corner& c : corners) {
+            blitRows(screen, c.x, c.y, copy, first, end);
+        }
+    });
 }
 
 }  // namespace glimmerdot

@@ -78,7 +78,7 @@ void stepTextOscillators(PluginState& state, const FramePlan& plan) {
     }
 }
 
-void trackTextStage(PluginState& state) {
+void trackTextStage(PluginState& state, const Bands& bands) {
     if (state.sceneKind != introScene && !state.infoBlock) {
         return;
     }
@@ -99,7 +99,7 @@ void trackTextStage(PluginState& state) {
     textCorners(state.textOscillators, screen.width, screen.height, corners);
     // Darken a little first, so that the text and its trails stand out.
     screen.blendMode = Subtract;
-    fill(screen, state.fadeStep);
+    fill(screen, state.fadeStep, bands);
     screen.blendMode = Add;
     drawTrackStrokes(screen, strokes, state.moveText, corners);
 }

@@ -18,7 +18,7 @@ struct PluginState;
 void stepTextOscillators(PluginState& state, const FramePlan& plan);
 
 // During the intro or while Track Info is on: darken, lay out, draw.
-void trackTextStage(PluginState& state);
+void trackTextStage(PluginState& state, const Bands& bands = {});
 
 // Corner value i is trunc(size * oscillator i): the width for even i, the
 // height for odd i.

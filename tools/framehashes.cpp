@@ -16,7 +16,14 @@
 // share it. (Through dlopen the plug-in's names cannot be changed, and the
 // player's name may be in use by another run.)
 //
-// Usage: framehashes [--frames N] [--no-query] (--linked | MODULE)
+// --size WxH runs the script at another frame size (rows padded by 8
+// pixels as at the script's own size), for comparing builds on large
+// frames.
+//
+// --threads N draws with N threads (0 the default); a loaded module is
+// given it through GLIMMERDOT_THREADS, which it reads when it loads.
+//
+// Usage: framehashes [--frames N] [--size WxH] [--threads N] [--no-query] (--linked | MODULE)
 //        framehashes [--frames N] --no-query --linked
 //                    --shared-block FIRST SECOND TOTAL ELAPSED
 #include <dlfcn.h>
@@ -57,8 +64,28 @@ struct Options {
     bool linked = false;
     bool sharedBlock = false;
     SharedContent content;
+    ScriptSize size;
+    const char* threads = nullptr;
     const char* module = nullptr;
 };
+
+// "WxH", each side 1 .. 16384.
+bool parseSize(const char* text, ScriptSize& size) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || *end != 'x') {
+        return false;
+    }
+    const char* second = end + 1;
+    const long h = std::strtol(second, &end, 10);
+    if (end == second || *end != 0 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    size.width = int32_t(w);
+    size.height = int32_t(h);
+    size.pitch = int32_t(w) + 8;
+    return true;
+}
 
 bool parseTime(const char* text, uint32_t& value) {
     char* end = nullptr;
@@ -79,6 +106,17 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.frames = int32_t(n);
+        } else if (std::strcmp(a, "--size") == 0 && i + 1 < argc) {
+            if (!parseSize(argv[++i], options.size)) {
+                return false;
+            }
+        } else if (std::strcmp(a, "--threads") == 0 && i + 1 < argc) {
+            options.threads = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol(options.threads, &end, 10);
+            if (end == options.threads || *end != 0 || n < 0 || n > maxRenderThreads) {
+                return false;
+            }
         } else if (std::strcmp(a, "--no-query") == 0) {
             options.noQuery = true;
         } else if (std::strcmp(a, "--linked") == 0) {
@@ -153,7 +191,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: framehashes [--frames N] [--no-query] (--linked | MODULE)\n"
+                     "usage: framehashes [--frames N] [--size WxH] [--threads N] [--no-query] (--linked | MODULE)\n"
                      "       framehashes [--frames N] --no-query --linked --shared-block FIRST SECOND TOTAL ELAPSED\n");
         return 2;
     }
@@ -173,6 +211,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.threads != nullptr) {
+        setenv("GLIMMERDOT_THREADS", options.threads, 1);
+    }
     std::unique_ptr<PluginState> state;
     PluginCalls calls;
     if (options.linked) {
@@ -196,5 +237,5 @@ int main(int argc, char** argv) {
         calls.receiveQuery = [](HostQuery*) {};
     }
 
-    return printFrameHashes(calls, options.frames, "framehashes") ? 0 : 1;
+    return printFrameHashes(calls, options.frames, "framehashes", options.size) ? 0 : 1;
 }

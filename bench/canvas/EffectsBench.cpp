@@ -5,9 +5,16 @@
 //
 // Targets at 1920 x 1080: blur <= 2, zoom in <= 4, zoom out <= 4, warp <= 6,
 // scatter <= 5, mosaic <= 1.5, shiftRows <= 1.
+//
+// BM_WarpInTable and BM_WarpOutTable time the warp at 3840 x 2160 with each
+// pixel-loop table this machine runs (the third argument, its place in
+// availablePixelLoops(); the label names it), so the tables compare in one
+// run.
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include "canvas/PixelLoops.h"
 
 #include "bench/support/Ratio.h"
 #include "canvas/Effects.h"
@@ -86,6 +93,24 @@ void BM_MosaicReference(benchmark::State& state) {
     runOnFrame(state, [](Canvas& c) { mosaicReference(c, 4); });
 }
 
+// The warp with table number range(2), when this machine has it.
+void warpWithTable(benchmark::State& state, double factor) {
+    const std::vector<const PixelLoops*> tables = availablePixelLoops();
+    if (size_t(state.range(2)) >= tables.size()) {
+        state.SkipWithError("no such table here");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const PixelLoops& chosen = pixelLoops();
+    usePixelLoops(*tables[size_t(state.range(2))]);
+    state.SetLabel(tables[size_t(state.range(2))]->name);
+    runOnFrame(state, [factor](Canvas& c) { warp(c, factor); });
+    usePixelLoops(chosen);
+}
+void BM_WarpInTable(benchmark::State& state) { warpWithTable(state, 1.04); }
+void BM_WarpOutTable(benchmark::State& state) { warpWithTable(state, 0.95); }
+
 void frames(benchmark::internal::Benchmark* b) {
     b->Args({640, 480})->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 }
@@ -105,6 +130,8 @@ BENCHMARK(BM_ZoomInStrong)->Apply(frames);
 BENCHMARK(BM_ZoomOut)->Apply(frames);
 BENCHMARK(BM_WarpIn)->Apply(frames);
 BENCHMARK(BM_WarpOut)->Apply(frames);
+BENCHMARK(BM_WarpInTable)->ArgsProduct({{3840}, {2160}, {1, 2, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarpOutTable)->ArgsProduct({{3840}, {2160}, {1, 2, 3}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scatter)->Apply(frames);
 BENCHMARK(BM_Mosaic)->Apply(framesAndBlocks);
 BENCHMARK(BM_ShiftRows)->Apply(frames);

@@ -10,11 +10,18 @@
 //   sceneK_x   the median frame of scene kind K over the same memcpy (8 is
 //              the intro), with sceneK_frames the number of its frames
 // Targets at 1920 x 1080: x_memcpy <= 8 and every sceneK_x <= 12.
+//
+// scriptedSongThreads runs the same script at 3840 x 2160 and 7680 x 4320
+// on 1, 2, 4 and 8 threads (the last argument; 0 is the default setting)
+// and adds the 99th percentiles: p99_ms and p99_x for the whole run, and
+// sceneK_p99_x per scene kind. With GLIMMERDOT_BENCH_FRAMES=N only the
+// first N frames run (the script reaches every scene kind by frame 3000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,11 +45,28 @@ double median(std::vector<double> v) {
     return v[middle];
 }
 
+double percentile99(std::vector<double> v) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    const size_t at = std::min(v.size() - 1, v.size() * 99 / 100);
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(at), v.end());
+    return v[at];
+}
+
+int32_t benchFrames() {
+    const char* text = std::getenv("GLIMMERDOT_BENCH_FRAMES");
+    const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return n > 0 && n < scriptFrames ? int32_t(n) : scriptFrames;
+}
+
 // One run of the whole script at w x h; the clicks are scaled from the
 // script's 320 x 240 so that they hit the same rows of the panel.
 void scriptedSong(benchmark::State& bench) {
     const int32_t w = int32_t(bench.range(0));
     const int32_t h = int32_t(bench.range(1));
+    const bool threaded = bench.range(2) >= 0;
+    const int32_t frames = threaded ? benchFrames() : scriptFrames;
     const size_t frameBytes = size_t(w) * size_t(h) * sizeof(uint32_t);
     const double copyBefore = memcpySeconds(frameBytes);
 
@@ -50,13 +74,16 @@ void scriptedSong(benchmark::State& bench) {
     std::map<int32_t, std::vector<double>> byScene;
     for (auto _ : bench) {
         auto state = std::make_unique<PluginState>();
+        if (threaded) {
+            state->threadSetting = int32_t(bench.range(2));
+        }
         std::vector<uint32_t> pixels(size_t(w) * size_t(h));
         ScriptQuery query;
         AudioFrame audio;
         initialise(*state);
         state->hostQuery = &query;
         double total = 0.0;
-        for (int32_t n = 0; n < scriptFrames; ++n) {
+        for (int32_t n = 0; n < frames; ++n) {
             for (const ScriptEvent& e : scriptEventsBefore(n)) {
                 if (e.kind == ScriptEvent::Initialise) {
                     initialise(*state);
@@ -88,13 +115,29 @@ void scriptedSong(benchmark::State& bench) {
         const std::string name = "scene" + std::to_string(kind);
         bench.counters[name + "_x"] = median(times) / copySeconds;
         bench.counters[name + "_frames"] = double(times.size()) / double(bench.iterations());
+        if (threaded) {
+            bench.counters[name + "_p99_x"] = percentile99(times) / copySeconds;
+        }
+    }
+    if (threaded) {
+        bench.counters["p99_ms"] = percentile99(all) * 1000.0;
+        bench.counters["p99_x"] = percentile99(all) / copySeconds;
     }
 }
 
 BENCHMARK(scriptedSong)
-    ->Args({640, 480})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
+    ->Args({640, 480, -1})
+    ->Args({1920, 1080, -1})
+    ->Args({3840, 2160, -1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void scriptedSongThreads(benchmark::State& bench) { scriptedSong(bench); }
+
+BENCHMARK(scriptedSongThreads)
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
+    ->ArgsProduct({{7680}, {4320}, {1, 2, 4, 8}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -1,6 +1,6 @@
-// The SSE2 and AVX2 tables. Where AVX2 has no loop of its own the AVX2
-// table takes the SSE2 one; the AVX2 loops finish their rows' tails with
-// the SSE2 loops themselves.
+// The SSE2, AVX2 and AVX-512 tables. Where AVX2 has no loop of its own
+// the AVX2 table takes the SSE2 one, and the AVX-512 table the AVX2 one;
+// the wider loops finish their rows' tails with the narrower ones.
 #include "canvas/x86/X86Loops.h"
 
 #if defined(__SSE2__)
@@ -39,6 +39,13 @@ PixelLoops makeAvx2() {
     t.scatterGroups = avx2::scatterGroups;
     return t;
 }
+
+PixelLoops makeAvx512() {
+    PixelLoops t = makeAvx2();
+    t.name = "avx512";
+    t.warpSpan = avx512::warpSpan;
+    return t;
+}
 #endif
 
 }  // namespace
@@ -51,6 +58,11 @@ const PixelLoops& sse2Loops() {
 #if defined(GLIMMERDOT_AVX2)
 const PixelLoops& avx2Loops() {
     static const PixelLoops table = makeAvx2();
+    return table;
+}
+
+const PixelLoops& avx512Loops() {
+    static const PixelLoops table = makeAvx512();
     return table;
 }
 #endif

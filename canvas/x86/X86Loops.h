@@ -15,6 +15,8 @@ namespace glimmerdot {
 const PixelLoops& sse2Loops();
 #if defined(GLIMMERDOT_AVX2)
 const PixelLoops& avx2Loops();
+// The AVX2 table with the AVX-512 loops where there are any.
+const PixelLoops& avx512Loops();
 #endif
 
 namespace sse2 {
@@ -45,6 +47,11 @@ int64_t mosaicStore(uint32_t* row, const uint32_t* values, int64_t begin, int64_
 int64_t scatterGroups(uint32_t* p, const int64_t* step, const uint8_t* grouped, size_t n, size_t& phase, int64_t i,
                       int64_t end);
 }  // namespace avx2
+
+namespace avx512 {
+int32_t warpSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const int32_t* base,
+                 const uint16_t* weight, int32_t width, int32_t begin, int32_t end);
+}  // namespace avx512
 #endif
 
 }  // namespace glimmerdot

@@ -201,5 +201,30 @@ TEST(WholeRun, FrameHashesAreUnchanged) {
     }
 }
 
+// The stored hashes hold on one thread, two, five and the machine's, each
+// pool with all its workers running.
+TEST(WholeRun, FrameHashesAreTheSameOnEveryThreadCount) {
+    if (std::getenv("GLIMMERDOT_UPDATE_HASHES") != nullptr) {
+        GTEST_SKIP() << "the table is being regenerated";
+    }
+    for (int32_t threads : {1, 2, 5, machineThreads()}) {
+        auto state = std::make_unique<PluginState>();
+        state->threadSetting = threads;
+        std::vector<FrameHash> hashes;
+        runFrameScript(callsFromState(*state), scriptFrames, [&](int32_t n, uint64_t hash, const uint32_t*) {
+            if (n % hashEvery == 0) {
+                hashes.push_back({n, hash});
+            }
+        });
+        ASSERT_NE(state->bandPool, nullptr);
+        EXPECT_EQ(state->bandPool->workers(), threads - 1) << threads << " threads";
+        ASSERT_EQ(hashes.size(), std::size(storedHashes));
+        for (size_t i = 0; i < hashes.size(); ++i) {
+            ASSERT_EQ(hashText(hashes[i].hash), hashText(storedHashes[i].hash))
+                << threads << " threads, frame " << hashes[i].frame;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace glimmerdot

@@ -210,9 +210,12 @@ uint64_t hashFrame(const uint32_t* pixels, int32_t width, int32_t height, int32_
 }
 
 bool runFrameScript(const PluginCalls& calls, int32_t frames,
-                    const std::function<void(int32_t, uint64_t, const uint32_t*)>& onFrame) {
+                    const std::function<void(int32_t, uint64_t, const uint32_t*)>& onFrame, const ScriptSize& size) {
     constexpr uint32_t padding = 0xA5A5A5A5u;
-    std::vector<uint32_t> pixels(size_t(scriptPitch) * scriptHeight, padding);
+    const int32_t width = size.width;
+    const int32_t height = size.height;
+    const size_t pitch = size_t(size.pitch);
+    std::vector<uint32_t> pixels(pitch * size_t(height), padding);
     ScriptQuery query;
     AudioFrame audio;
     calls.initialise();
@@ -223,18 +226,18 @@ bool runFrameScript(const PluginCalls& calls, int32_t frames,
             if (e.kind == ScriptEvent::Initialise) {
                 calls.initialise();
             } else {
-                calls.clicked(e.x, e.y);
+                calls.clicked(int32_t(int64_t(e.x) * width / scriptWidth), int32_t(int64_t(e.y) * height / scriptHeight));
             }
         }
         scriptAudio(n, audio);
         query.position = int32_t((int64_t(n) * 1000 + scriptFps / 2) / scriptFps);
-        calls.render(pixels.data(), scriptWidth, scriptHeight, scriptPitch, &audio);
-        for (int32_t y = 0; y < scriptHeight; ++y) {
-            for (int32_t x = scriptWidth; x < scriptPitch; ++x) {
-                paddingKept = paddingKept && pixels[size_t(y) * scriptPitch + size_t(x)] == padding;
+        calls.render(pixels.data(), width, height, int32_t(pitch), &audio);
+        for (int32_t y = 0; y < height; ++y) {
+            for (size_t x = size_t(width); x < pitch; ++x) {
+                paddingKept = paddingKept && pixels[size_t(y) * pitch + x] == padding;
             }
         }
-        onFrame(n, hashFrame(pixels.data(), scriptWidth, scriptHeight, scriptPitch), pixels.data());
+        onFrame(n, hashFrame(pixels.data(), width, height, int32_t(pitch)), pixels.data());
     }
     return paddingKept && query.stringsOut == query.stringsBack;
 }
@@ -245,10 +248,13 @@ std::string hashText(uint64_t hash) {
     return text;
 }
 
-bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program) {
-    const bool clean = runFrameScript(calls, frames, [](int32_t n, uint64_t hash, const uint32_t*) {
-        std::printf("%ld %s\n", static_cast<long>(n), hashText(hash).c_str());
-    });
+bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program, const ScriptSize& size) {
+    const bool clean = runFrameScript(
+        calls, frames,
+        [](int32_t n, uint64_t hash, const uint32_t*) {
+            std::printf("%ld %s\n", static_cast<long>(n), hashText(hash).c_str());
+        },
+        size);
     std::fflush(stdout);
     if (!clean) {
         std::fprintf(stderr, "%s: a frame wrote into the row padding, or a string was not given back\n", program);

@@ -65,12 +65,23 @@ PluginCalls callsFromDescriptor(const ModuleDescriptor& descriptor);
 // FNV-1a over the frame's visible pixels, row by row.
 uint64_t hashFrame(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
 
+// The host's frame size for a run of the script; pitch in pixels, at least
+// the width.
+struct ScriptSize {
+    int32_t width = scriptWidth;
+    int32_t height = scriptHeight;
+    int32_t pitch = scriptPitch;
+};
+
 // Runs frames 0 .. frames - 1 of the script: initialise, receiveQuery, then
 // per frame its events and one render into a padded buffer. Calls
 // `onFrame` after every render with the frame index, its hash and pixels.
-// Returns false when a render wrote into the padding.
+// At another size than the script's the clicks are scaled from 320 x 240,
+// so that they hit the same rows of the panel. Returns false when a render
+// wrote into the padding.
 bool runFrameScript(const PluginCalls& calls, int32_t frames,
-                    const std::function<void(int32_t, uint64_t, const uint32_t*)>& onFrame);
+                    const std::function<void(int32_t, uint64_t, const uint32_t*)>& onFrame,
+                    const ScriptSize& size = {});
 
 std::string hashText(uint64_t hash);
 
@@ -78,6 +89,6 @@ std::string hashText(uint64_t hash);
 // form in which native and Windows runs are compared. On a broken host
 // contract it says so on standard error, naming `program`, and returns
 // false.
-bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program);
+bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program, const ScriptSize& size = {});
 
 }  // namespace glimmerdot

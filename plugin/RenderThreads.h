@@ -1,0 +1,20 @@
+// The thread setting of the module a host links in: how many threads draw
+// each frame. Without a call the environment variable GLIMMERDOT_THREADS,
+// read when the library loads, decides; 0 (or no value) is the default, the
+// machine's cores up to a limit past which frames get no faster; 1 draws
+// on the host's thread alone. Takes effect at the next frame; like every
+// entry point, call it from the thread that renders. The pictures are the
+// same for every setting.
+#pragma once
+
+#include <cstdint>
+
+namespace glimmerdot {
+
+void setRenderThreads(int32_t threads);
+
+// The threads the setting asks for at the next frame (builds without
+// threads, the Windows DLL and the browser, draw on one regardless).
+int32_t renderThreads();
+
+}  // namespace glimmerdot
