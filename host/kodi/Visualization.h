@@ -55,9 +55,9 @@ public:
     Visualization(const Visualization&) = delete;
     Visualization& operator=(const Visualization&) = delete;
 
-    // Takes the lease and sets up the audio window for the announced audio and a
-    // picture for an area of areaWidth x areaHeight. False when refused
-    // (another instance holds the lease, or the format cannot be
+    // Takes the lease and sets up the audio window for the announced audio
+    // and a picture for an area of areaWidth x areaHeight. False when
+    // refused (another instance holds the lease, or the format cannot be
     // converted); the reason went to `note`.
     bool start(const StartInfo& info, const AddonSettings& settings, int32_t areaWidth, int32_t areaHeight);
     // Gives the lease back; draws nothing until the next start.
