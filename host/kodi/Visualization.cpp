@@ -55,7 +55,7 @@ bool Visualization::start(const StartInfo& info, const AddonSettings& settings, 
               "visualization at a time can run in a process. This one stays dark.");
         return false;
     }
-    if (!feed_.start(info.rate, info.channels, settings.fps)) {
+    if (!window_.follow({info.rate, info.channels, 0}, settings.fps)) {
         note_("Glimmerdot cannot convert audio of " + std::to_string(info.rate) + " Hz with " +
               std::to_string(info.channels) + " channels to 44.1 kHz stereo");
         lease_.reset();
@@ -89,7 +89,11 @@ bool Visualization::start(const StartInfo& info, const AddonSettings& settings, 
 }
 
 void Visualization::stop() {
-    feed_.stop();
+    // The counts first: the window forgets them with its audio. Nothing is
+    // drawn from its silence: without a host, draw takes nothing, and
+    // queued() stays 0.
+    const Stats done = stats();
+    window_.silence(window_.frameRate());
     if (!host_) {
         return;
     }
@@ -99,7 +103,6 @@ void Visualization::stop() {
         carried.clockNs = clockBaseNs_ + lastEndNs_;
         carried.positionNs = positionBaseNs_ + lastEndNs_;
     }
-    const Stats done = stats();
     if (done.drawn > 1) {
         // Per frame after the first; the audio work of all of them.
         char text[256];
@@ -120,7 +123,7 @@ void Visualization::stop() {
 
 void Visualization::audio(const float* data, size_t values) {
     const auto began = std::chrono::steady_clock::now();
-    feed_.push(data, values);
+    window_.pushValues(data, values);
     audioNs_ += nanosecondsSince(began);
     // The first values as 16-bit samples: where in the track the audio
     // Kodi hands over begins, which a test finds in its file.
@@ -169,10 +172,11 @@ bool Visualization::draw(uint64_t nowNs) {
     if (!host_) {
         return false;
     }
-    const size_t count = host::framesToDraw(pacer_, feed_.queued(), nowNs, settings_.fps);
+    const size_t count = host::framesToDraw(pacer_, window_.queued(), nowNs, settings_.fps);
     size_t drawn = 0;
-    host::FrameWindow window;
-    for (size_t i = 0; i < count && feed_.take(window); ++i) {
+    host::WindowFrame frame;
+    for (size_t i = 0; i < count && window_.take(frame); ++i) {
+        const host::FrameWindow& window = frame.window;
         if (!begun_) {
             begin();
         }
@@ -212,13 +216,13 @@ bool Visualization::draw(uint64_t nowNs) {
     return drawn > 0;
 }
 
-bool Visualization::pending() const { return feed_.queued() > 0; }
+bool Visualization::pending() const { return window_.queued() > 0; }
 
 bool Visualization::dirty() {
     if (!host_) {
         return false;
     }
-    if (feed_.queued() > 0 || !begun_) {
+    if (window_.queued() > 0 || !begun_) {
         return true;
     }
     noteHeld();
@@ -235,7 +239,7 @@ void Visualization::noteHeld() {
 
 Visualization::Stats Visualization::stats() const {
     Stats s = stats_;
-    s.dropped = feed_.dropped();
+    s.dropped = window_.dropped();
     s.audioNs = audioNs_;
     s.settingsRuns = host_ ? host_->settingsRuns() : 0;
     return s;

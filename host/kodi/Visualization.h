@@ -2,8 +2,8 @@
 // it as Kodi does: Start, audio from Kodi's audio thread, the track from
 // UpdateTrack, a draw on each Render, Stop.
 //
-// The audio goes through the shared feed (host::FrameFeed: converted as
-// every host converts it, cut on render's frame grid) and the frames
+// The audio goes through the shared window (host::AudioWindow: converted
+// as every host converts it, cut on render's frame grid) and the frames
 // through the shared drive of the plug-in (host::VisualHost). A Render
 // draws only the frames whose audio has come, paced by host::FramePacer:
 // without new audio (a pause) the picture stays as it is.
@@ -26,13 +26,17 @@
 
 #include "host/kodi/AddonSettings.h"
 #include "host/kodi/FrameLog.h"
-#include "host/media/FrameFeed.h"
+#include "host/media/AudioWindow.h"
 #include "host/media/FramePacer.h"
 #include "host/media/ModuleLease.h"
 #include "host/media/TrackQuery.h"
 #include "host/media/VisualHost.h"
 
 namespace glimmerdot::kodi {
+
+// The frames kept for the drawing thread at most: a second's worth at the
+// highest frame rate the hosts allow. Older ones are dropped.
+constexpr size_t audioQueueLimit = 240;
 
 // What Kodi's Start announces.
 struct StartInfo {
@@ -51,9 +55,9 @@ public:
     Visualization(const Visualization&) = delete;
     Visualization& operator=(const Visualization&) = delete;
 
-    // Takes the lease and sets up the feed for the announced audio and a
-    // picture for an area of areaWidth x areaHeight. False when refused
-    // (another instance holds the lease, or the format cannot be
+    // Takes the lease and sets up the audio window for the announced audio
+    // and a picture for an area of areaWidth x areaHeight. False when
+    // refused (another instance holds the lease, or the format cannot be
     // converted); the reason went to `note`.
     bool start(const StartInfo& info, const AddonSettings& settings, int32_t areaWidth, int32_t areaHeight);
     // Gives the lease back; draws nothing until the next start.
@@ -100,7 +104,7 @@ private:
     FrameLog* log_;
     std::unique_ptr<host::ModuleLease> lease_;
     std::unique_ptr<host::VisualHost> host_;
-    host::FrameFeed feed_;
+    host::AudioWindow window_{audioQueueLimit};
     host::FramePacer pacer_;
     AddonSettings settings_;
     PictureSize size_;

@@ -23,6 +23,8 @@ uint64_t nowNs() {
                         .count());
 }
 
+bool isFrameRate(FrameRate fps) { return fps.numerator > 0 && fps.denominator > 0; }
+
 }  // namespace
 
 int16_t sample16(float x) {
@@ -33,26 +35,29 @@ int16_t sample16(float x) {
     return int16_t(std::lrint(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
 }
 
-AudioWindow::AudioWindow() { silence(FrameRate{}); }
+AudioWindow::AudioWindow(size_t queueLimit) : queueLimit_(std::max<size_t>(queueLimit, 1)) { silence(FrameRate{}); }
 
 void AudioWindow::restart(FrameRate fps) {
     clockBaseNs_ += lastEndNs_;
     lastEndNs_ = 0;
     fps_ = fps;
     frames_.clear();
+    partial_.clear();
     silentFrame_ = 0;
+    dropped_ = 0;
     cutter_.restart(sampleRate, fps);
 }
 
 bool AudioWindow::follow(const FloatAudioFormat& format, FrameRate fps) {
     std::lock_guard<std::mutex> hold(lock_);
-    restart(fps);
+    const bool grid = isFrameRate(fps);
+    restart(grid ? fps : fps_);
     SampleFormat in;
     in.sampleFormat = AV_SAMPLE_FMT_S16;
     in.rate = format.rate;
     in.channels = format.channels;
     in.channelMask = format.channelMask;
-    following_ = format.channels > 0 && converter_.configure(in);
+    following_ = grid && format.channels > 0 && converter_.configure(in);
     channels_ = following_ ? format.channels : 0;
     return following_;
 }
@@ -99,12 +104,44 @@ void AudioWindow::pushInterleaved(const float* samples, int32_t channels, int32_
     if (!following_ || count <= 0 || channels != channels_) {
         return;
     }
-    const size_t values = size_t(count) * size_t(channels_);
-    samples16_.resize(values);
-    for (size_t i = 0; i < values; ++i) {
-        samples16_[i] = sample16(samples[i]);
+    pushLocked(samples, size_t(count) * size_t(channels_));
+}
+
+void AudioWindow::pushValues(const float* interleaved, size_t values) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!following_ || interleaved == nullptr || values == 0) {
+        return;
     }
-    convert(count);
+    pushLocked(interleaved, values);
+}
+
+void AudioWindow::pushLocked(const float* interleaved, size_t values) {
+    const size_t stride = size_t(channels_);
+    samples16_.clear();
+    size_t at = 0;
+    // A sample split between two pushes is completed first.
+    if (!partial_.empty()) {
+        while (partial_.size() < stride && at < values) {
+            partial_.push_back(interleaved[at++]);
+        }
+        if (partial_.size() < stride) {
+            return;
+        }
+        for (const float v : partial_) {
+            samples16_.push_back(sample16(v));
+        }
+        partial_.clear();
+    }
+    const size_t whole = (values - at) / stride * stride;
+    const size_t before = samples16_.size();
+    samples16_.resize(before + whole);
+    for (size_t i = 0; i < whole; ++i) {
+        samples16_[before + i] = sample16(interleaved[at + i]);
+    }
+    partial_.assign(interleaved + at + whole, interleaved + values);
+    if (!samples16_.empty()) {
+        convert(int32_t(samples16_.size() / stride));
+    }
 }
 
 void AudioWindow::convert(int32_t count) {
@@ -113,9 +150,10 @@ void AudioWindow::convert(int32_t count) {
     converter_.convert(samples16_.data(), count, stereo_);
     cutter_.push(stereo_.data(), stereo_.size() / 2);
     while (cutter_.next(cut_)) {
-        if (frames_.size() >= audioWindowQueueLimit) {
+        if (frames_.size() >= queueLimit_) {
             frames_.pop_front();
             ++stats_.passedOver;
+            ++dropped_;
         }
         WindowFrame frame;
         frame.window = cut_;
@@ -142,7 +180,7 @@ bool AudioWindow::take(WindowFrame& frame, size_t backlog) {
     if (frames_.empty()) {
         return false;
     }
-    while (frames_.size() > backlog + 1) {
+    while (frames_.size() - 1 > backlog) {
         frames_.pop_front();
         ++stats_.passedOver;
     }
@@ -162,6 +200,21 @@ bool AudioWindow::following() const {
 FrameRate AudioWindow::frameRate() const {
     std::lock_guard<std::mutex> hold(lock_);
     return fps_;
+}
+
+size_t AudioWindow::queued() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frames_.size();
+}
+
+int64_t AudioWindow::received() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return cutter_.received();
+}
+
+int64_t AudioWindow::dropped() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return dropped_;
 }
 
 AudioWindow::Stats AudioWindow::stats() const {

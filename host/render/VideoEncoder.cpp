@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "host/media/AudioSource.h"
-#include "host/render/ColourConvert.h"
+#include "host/media/ColourConvert.h"
 
 namespace glimmerdot::host {
 

@@ -19,7 +19,7 @@
 #include "host/media/FrameAudio.h"
 #include "host/media/Settings.h"
 #include "host/media/TrackQuery.h"
-#include "host/render/ColourConvert.h"
+#include "host/media/ColourConvert.h"
 #include "host/web/WebLive.h"
 #include "host/web/WebModule.h"
 #include "host/web/WebPixels.h"

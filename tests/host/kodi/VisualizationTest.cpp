@@ -341,11 +341,12 @@ std::vector<std::string> oneDriveDigests(const std::vector<std::vector<float>>& 
                     drive.restart();
                 }
                 drive.setTrack({titles[t], 0});
-                host::FrameFeed feed;
-                feed.start(44100, 2, {30, 1});
-                feed.push(tracks[t].data(), tracks[t].size());
-                host::FrameWindow w;
-                while (feed.take(w)) {
+                host::AudioWindow audio(audioQueueLimit);
+                audio.follow({44100, 2, 0}, {30, 1});
+                audio.pushValues(tracks[t].data(), tracks[t].size());
+                host::WindowFrame frame;
+                while (audio.take(frame)) {
+                    const host::FrameWindow& w = frame.window;
                     host::FrameCall call;
                     call.window = w.samples.data();
                     call.timeStamp = host::frameTimeStamp(w.endNs);

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "host/render/ColourConvert.h"
+#include "host/media/ColourConvert.h"
 
 namespace glimmerdot::host {
 namespace {

@@ -1,5 +1,5 @@
 // Colour conversion.
-#include "host/render/ColourConvert.h"
+#include "host/media/ColourConvert.h"
 
 #include "canvas/Avx2.h"
 
