@@ -10,9 +10,13 @@
 // its threads, and its mutex and condition variables may be in the middle
 // of a change: there the pool touches neither, runs every task on the
 // caller and, when destroyed, leaves them as they are (see
-// BandPool::forked).
+// BandPool::forked). Nor does such a process start threads of its own:
+// after a fork of a process with threads, the C library and the
+// sanitizers' runtimes may hold locks that no thread of the child will
+// ever release, so a pool made there has no workers either.
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -38,6 +42,9 @@ struct BandPool::Shared {
 
 namespace {
 
+// The process whose pools started workers; a fork of it starts none.
+std::atomic<pid_t> workersStartedIn{0};
+
 void workerLoop(BandPool::Shared& s) {
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
@@ -60,6 +67,13 @@ void workerLoop(BandPool::Shared& s) {
 }  // namespace
 
 BandPool::BandPool(int32_t threads) : threads_(std::max(threads, 1)), shared_(std::make_unique<Shared>()) {
+    const pid_t started = workersStartedIn.load();
+    if (threads_ > 1 && started != 0 && started != shared_->owner) {
+        return;  // a fork of a process with workers: the caller does every task
+    }
+    if (threads_ > 1) {
+        workersStartedIn.store(shared_->owner);
+    }
     for (int32_t i = 1; i < threads_; ++i) {
         try {
             shared_->workers.emplace_back(workerLoop, std::ref(*shared_));

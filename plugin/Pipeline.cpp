@@ -22,7 +22,8 @@ constexpr int64_t minBandPixels = 8192;
 // The row bands of this frame's whole-frame passes, one per thread of the
 // setting and none below `minBandPixels`. The pool starts at the first
 // frame that has pixels and is made anew (the old one stopped first) when
-// the setting has changed or in a forked process.
+// the setting has changed or in a forked process (where it starts no
+// threads).
 Bands frameBands(PluginState& state) {
     const int32_t threads = renderThreadsFor(state.threadSetting);
     if (!state.bandPool || state.bandPool->threads() != threads || state.bandPool->forked()) {

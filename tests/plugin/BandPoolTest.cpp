@@ -87,7 +87,7 @@ TEST(BandPool, EnvironmentVariableIsAWholeNumberOrTheDefault) {
     EXPECT_EQ(threadSettingFromEnvironment(), 0);
 }
 
-TEST(BandPool, AForkedProcessRunsOnTheCallerAndMakesAPoolOfItsOwn) {
+TEST(BandPool, AForkedProcessRunsEveryTaskOnTheCaller) {
     auto pool = std::make_unique<BandPool>(4);
     Hits before(8);
     pool->run(8, hit, &before);
@@ -96,7 +96,9 @@ TEST(BandPool, AForkedProcessRunsOnTheCallerAndMakesAPoolOfItsOwn) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The parent's workers are not here: the pool says so, runs every
-        // task itself, and goes without waiting for them.
+        // task itself, and goes without waiting for them. A pool made
+        // here starts no threads (locks of the parent's threads may be
+        // held for ever in a fork) and runs every task on the caller.
         bool ok = pool->forked() && pool->workers() == 0;
         Hits hits(8);
         pool->run(8, hit, &hits);
@@ -105,7 +107,7 @@ TEST(BandPool, AForkedProcessRunsOnTheCallerAndMakesAPoolOfItsOwn) {
             BandPool own(3);
             Hits more(9);
             own.run(9, hit, &more);
-            ok = ok && !own.forked() && own.workers() == 2 && more.total == 9;
+            ok = ok && !own.forked() && own.workers() == 0 && more.total == 9;
         }
         pool.reset();
         _exit(ok ? 0 : 1);
