@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "canvas/Bands.h"
+#include "core/Bands.h"
 
 namespace glimmerdot {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "plugin/Random.h"
+#include "core/Random.h"
 
 namespace glimmerdot {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/Module.h"
 #include "info/SharedInfoBlock.h"
-#include "plugin/Module.h"
 
 namespace glimmerdot {
 

@@ -15,7 +15,6 @@
 #include "info/SharedInfoBlock.h"
 #include "options/PanelRows.h"
 #include "options/PanelText.h"
-#include "plugin/PluginState.h"
 #include "text/Layout.h"
 
 namespace glimmerdot {
@@ -36,22 +35,22 @@ enum PanelRow : uint64_t {
 
 // Inverts the band of the row: rows floor(row * H / 12) to
 // floor((row + 1) * H / 12), both inclusive. row <= 9 here.
-void highlight(PluginState& state, Canvas& canvas, uint64_t row) {
+void highlight(Canvas& canvas, uint64_t row, const Rgb& highlightColour) {
     const uint64_t h = uint64_t(canvas.height);
     canvas.blendMode = Invert;
     fillRect(canvas, 0, int32_t(row * h / panelRows), canvas.width - 1, int32_t((row + 1) * h / panelRows),
-             state.highlightColour);
+             highlightColour);
 }
 
 // Track Info on means a reader is present; one that cannot open is dropped.
-void toggleTrackInfo(PluginState& state) {
-    if (state.infoBlock) {
-        state.infoBlock.reset();
+void toggleTrackInfo(OptionSettings& options) {
+    if (options.infoBlock) {
+        options.infoBlock.reset();
         return;
     }
-    state.infoBlock = std::make_unique<SharedInfoBlock>();
-    if (!state.infoBlock->open()) {
-        state.infoBlock.reset();
+    options.infoBlock = std::make_unique<SharedInfoBlock>();
+    if (!options.infoBlock->open()) {
+        options.infoBlock.reset();
     }
 }
 
@@ -74,55 +73,55 @@ double zoomSpeedFromClick(int32_t x, int32_t width) {
     return (f - sliderLeft) / (sliderRight - sliderLeft);
 }
 
-void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas) {
+void handleOptionsClick(OptionSettings& options, int32_t x, int32_t y, Canvas& canvas, const Rgb& highlightColour) {
     if (canvas.width <= 0 || canvas.height <= 0 || y < 0) {
         return;
     }
     // The click that opens the panel does nothing else.
-    if (!state.optionsVisible) {
-        state.optionsVisible = true;
+    if (!options.optionsVisible) {
+        options.optionsVisible = true;
         return;
     }
     const uint64_t row = panelRow(y, canvas.height);
     switch (row) {
-    case machineSpeedRow: state.slowMachine = !state.slowMachine; break;
-    case trackInfoRow: toggleTrackInfo(state); break;
+    case machineSpeedRow: options.slowMachine = !options.slowMachine; break;
+    case trackInfoRow: toggleTrackInfo(options); break;
     case languageRow:
-        if (!state.infoBlock) {
-            state.optionsVisible = false;
+        if (!options.infoBlock) {
+            options.optionsVisible = false;
             return;
         }
-        state.latinText = !state.latinText;
+        options.latinText = !options.latinText;
         break;
     case movementRow:
-        if (!state.infoBlock) {
-            state.optionsVisible = false;
+        if (!options.infoBlock) {
+            options.optionsVisible = false;
             return;
         }
-        state.moveText = !state.moveText;
+        options.moveText = !options.moveText;
         break;
-    case visualFxRow: state.visualFx = !state.visualFx; break;
+    case visualFxRow: options.visualFx = !options.visualFx; break;
     case zoomSpeedRow:
-        if (state.visualFx) {
-            state.optionsVisible = false;
+        if (options.visualFx) {
+            options.optionsVisible = false;
             return;
         }
         // The slider: no highlight, and the panel stays open.
-        state.zoomSpeed = zoomSpeedFromClick(x, canvas.width);
+        options.zoomSpeed = zoomSpeedFromClick(x, canvas.width);
         return;
     case zoomDirectionRow:
-        if (state.visualFx || !(state.zoomSpeed > 0.0)) {
-            state.optionsVisible = false;
+        if (options.visualFx || !(options.zoomSpeed > 0.0)) {
+            options.optionsVisible = false;
             return;
         }
-        state.zoomForward = !state.zoomForward;
+        options.zoomForward = !options.zoomForward;
         break;
     default:
         // Rows 0 to 2, 10, 11 and anything at or below the bottom edge.
-        state.optionsVisible = false;
+        options.optionsVisible = false;
         return;
     }
-    highlight(state, canvas, row);
+    highlight(canvas, row, highlightColour);
 }
 
 void drawPanelStrokes(Canvas& canvas, const StrokeList& strokes, const Rgb& colour) {
@@ -140,8 +139,9 @@ void drawPanelStrokes(Canvas& canvas, const StrokeList& strokes, const Rgb& colo
     }
 }
 
-void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands) {
-    composePanelText(state, state.textBuffer);
+void drawOptionsPanel(const OptionSettings& options, const PanelDiagnostics& diagnostics, char* textBuffer,
+                      const Rgb& panelShade, Canvas& canvas, const Bands& bands) {
+    composePanelText(options, diagnostics, textBuffer);
     const int32_t w = canvas.width;
     const int32_t h = canvas.height;
     if (w <= 0 || h <= 0) {
@@ -151,15 +151,15 @@ void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands) {
     // canvas blends exactly the pixels of fillRect(0, 0, W - 1, H - 1),
     // through the canvas's fast whole-block path.
     canvas.blendMode = Subtract;
-    fill(canvas, state.panelShade, bands);
+    fill(canvas, panelShade, bands);
     StrokeList strokes;
-    layoutLatinText(state.textBuffer, textSpacing, strokes);
+    layoutLatinText(textBuffer, textSpacing, strokes);
     canvas.blendMode = Copy;
     drawPanelStrokes(canvas, strokes, panelTextColour);
-    if (!state.visualFx) {
+    if (!options.visualFx) {
         // The outline at every speed; at speed 0 the fill is the one column
         // at its left edge. v = (0.96 - 0.6) * zoomSpeed + 0.6.
-        const double v = (sliderRight - sliderLeft) * state.zoomSpeed + sliderLeft;
+        const double v = (sliderRight - sliderLeft) * options.zoomSpeed + sliderLeft;
         const int32_t left = truncToInt(sliderLeft * w);
         const int32_t top = truncToInt(sliderTop * h);
         const int32_t bottom = truncToInt(sliderBottom * h);

@@ -10,11 +10,12 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
+#include "core/Bands.h"
+#include "options/OptionSettings.h"
+#include "options/PanelText.h"
 #include "text/StrokeList.h"
 
 namespace glimmerdot {
-
-struct PluginState;
 
 constexpr Rgb panelTextColour{160, 255, 160};
 
@@ -25,11 +26,14 @@ constexpr double sliderRight = 0.96;
 constexpr double sliderTop = 0.6916666666666668;
 constexpr double sliderBottom = 0.7416666666666667;
 
-// Acts on a click at (x, y), y >= 0, on a canvas of positive size.
-void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas);
+// Acts on a click at (x, y), y >= 0, on a canvas of positive size; a
+// clicked row is inverted in `highlightColour`.
+void handleOptionsClick(OptionSettings& options, int32_t x, int32_t y, Canvas& canvas, const Rgb& highlightColour);
 
-// Shades the picture and draws the panel text (and the slider).
-void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands = {});
+// Shades the picture by `panelShade` and draws the panel text (composed
+// into textBuffer, 1024 bytes) and the slider.
+void drawOptionsPanel(const OptionSettings& options, const PanelDiagnostics& diagnostics, char* textBuffer,
+                      const Rgb& panelShade, Canvas& canvas, const Bands& bands = {});
 
 // floor(y * 12 / height) for y >= 0 and height > 0; 12 or more for a click
 // at or below the bottom of the screen. Its inverse, the y a host clicks

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "info/TrackInfo.h"
-#include "plugin/PluginState.h"
 
 namespace glimmerdot {
 
@@ -35,23 +34,23 @@ int32_t diagnosticFrameRate(double frameInterval) {
     return int32_t(rate);
 }
 
-void composePanelText(const PluginState& state, char* buffer) {
-    const bool trackInfo = state.infoBlock != nullptr;
-    const bool fixedZoom = !state.visualFx;
-    const bool zooming = fixedZoom && state.zoomSpeed > 0.0;
+void composePanelText(const OptionSettings& options, const PanelDiagnostics& diagnostics, char* buffer) {
+    const bool trackInfo = options.infoBlock != nullptr;
+    const bool fixedZoom = !options.visualFx;
+    const bool zooming = fixedZoom && options.zoomSpeed > 0.0;
     const char* rows[7] = {
-        state.slowMachine ? "Machine Speed:     Slow" : "Machine Speed:     Fast",
+        options.slowMachine ? "Machine Speed:     Slow" : "Machine Speed:     Fast",
         trackInfo ? "Track Info:          On" : "Track Info:         Off",
-        !trackInfo ? "" : state.latinText ? " Language       English" : " Language      Japanese",
-        !trackInfo ? "" : state.moveText ? " Movement        Moving" : " Movement        Static",
-        state.visualFx ? "Visual FX:           On" : "Visual FX:          Off",
+        !trackInfo ? "" : options.latinText ? " Language       English" : " Language      Japanese",
+        !trackInfo ? "" : options.moveText ? " Movement        Moving" : " Movement        Static",
+        options.visualFx ? "Visual FX:           On" : "Visual FX:          Off",
         !fixedZoom ? "" : zooming ? " Zoom Speed" : " Zoom Speed       <Off>",
-        !zooming ? "" : state.zoomForward ? " Zoom           Forward" : " Zoom           Reverse",
+        !zooming ? "" : options.zoomForward ? " Zoom           Forward" : " Zoom           Reverse",
     };
-    const char* address = state.makerAddress != nullptr ? state.makerAddress : "";
+    const char* address = options.makerAddress != nullptr ? options.makerAddress : "";
     std::snprintf(buffer, textBufferSize, panelFormat, address, rows[0], rows[1], rows[2], rows[3], rows[4],
-                  rows[5], rows[6], state.sceneKind, state.effectKind, state.colourEventKind,
-                  diagnosticFrameRate(state.frameInterval), state.elapsedTime);
+                  rows[5], rows[6], diagnostics.sceneKind, diagnostics.effectKind, diagnostics.colourEventKind,
+                  diagnosticFrameRate(diagnostics.frameInterval), diagnostics.elapsedTime);
 }
 
 }  // namespace glimmerdot

@@ -5,8 +5,8 @@
 // construction at load (and with it the order of the first random draws)
 // does not depend on the order in which static objects of other files are
 // built.
+#include "core/Module.h"
 #include "plugin/LinkedState.h"
-#include "plugin/Module.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "plugin/RenderThreads.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "options/OptionsPanel.h"
-#include "scene/Director.h"
+#include "plugin/Director.h"
 #include "scene/Elements.h"
 #include "scene/Particles.h"
 #include "scene/TrackText.h"
@@ -82,7 +82,7 @@ void selectEffect(PluginState& state, FramePlan& plan) {
         break;
     case 3: plan.mosaicFrame = true; break;
     case 4: plan.fadeAmount = uint8_t(plan.fadeAmount + 10); break;
-    default: plan.blurFrame = !state.slowMachine || state.zoomFactor == 1.0; break;
+    default: plan.blurFrame = !state.options.slowMachine || state.zoomFactor == 1.0; break;
     }
     if (state.zoomFactor != 1.0 && state.screen.width < 540) {
         plan.fadeAmount = uint8_t(plan.fadeAmount + 30 - state.screen.width / 18);
@@ -94,7 +94,7 @@ void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& ba
     if (plan.fadeAmount == 0) {
         return;
     }
-    if (state.slowMachine && state.zoomFactor != 1.0) {
+    if (state.options.slowMachine && state.zoomFactor != 1.0) {
         if (plan.scatterFrame) {
             plan.fadeAmount = uint8_t(plan.fadeAmount / 4);
         } else if (state.zoomFactor > 1.0) {
@@ -135,6 +135,12 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& ba
         state.mosaic->blockSize = (remaining >= 0 && remaining <= 64) ? uint32_t(20 - remaining / 4) : 4u;
         mosaic(state.screen, state.mosaic->blockSize, bands);
     }
+}
+
+// What the panel's diagnostic line shows of the state.
+PanelDiagnostics panelDiagnostics(const PluginState& state) {
+    return PanelDiagnostics{state.sceneKind, state.effectKind, state.colourEventKind, state.frameInterval,
+                            state.elapsedTime};
 }
 
 // Stage 18: the XOR colour passes a second time, or the monochrome tint.
@@ -222,7 +228,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     applyFills(state.screen, fills, bands);
     wholeFrameEffect(state, plan, bands);
     if (state.zoomFactor != 1.0) {
-        if (state.slowMachine) {
+        if (state.options.slowMachine) {
             warp(state.screen, state.zoomFactor, bands, &state.spareBlock);
         } else {
             zoom(state.screen, state.zoomFactor, bands, &state.spareBlock);
@@ -230,32 +236,37 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     }
 
     // 15. Figure and wave ring.
-    superellipseStage(state, plan);
-    waveRingStage(state, plan, audio);
+    superellipseStage(state.screen, plan, state.waveform, state.circleTable, state.figureHue,
+                      state.figureExponent.value);
+    waveRingStage(state.screen, plan, audio, state.circleTable, state.frameCounter, state.ringHue);
 
     // 16. A pending click goes to the options panel.
     if (state.clickY >= 0) {
-        handleOptionsClick(state, state.clickX, state.clickY, state.screen);
+        handleOptionsClick(state.options, state.clickX, state.clickY, state.screen, state.highlightColour);
         state.clickX = -1;
         state.clickY = -1;
     }
 
     // 17. Particles, spectrum trace, text oscillators, thumbnails, the
     // intro language rule and the track text.
-    particleStage(state, plan);
-    spectrumTraceStage(state, plan, audio);
-    stepTextOscillators(state, plan);
-    thumbnailStage(state, plan, bands);
+    particleStage(state.screen, plan, state.particles, state.random, state.particleCursor,
+                  *state.largestCircleTable);
+    spectrumTraceStage(state.screen, plan, audio, state.frameCounter, state.barsHue);
+    stepTextOscillators(state.textOscillators, plan);
+    thumbnailStage(state.screen, plan, state.thumbnailCanvas, state.columnMap, state.circleTable,
+                   state.thumbnailAngle, state.thumbnailCount, bands);
     applyIntroLanguage(state);
-    if (state.infoBlock || state.sceneKind == 8) {
-        trackTextStage(state, bands);
+    if (state.options.infoBlock || state.sceneKind == 8) {
+        trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                       state.sceneKind, state.fadeStep, bands);
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.
     closingColour(state, fills, bands);
-    if (state.optionsVisible) {
+    if (state.options.optionsVisible) {
         applyFills(state.screen, fills, bands);
-        drawOptionsPanel(state, state.screen, bands);
+        drawOptionsPanel(state.options, panelDiagnostics(state), state.textBuffer, state.panelShade, state.screen,
+                         bands);
     }
     applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 #include "plugin/PluginState.h"
 
 namespace glimmerdot {

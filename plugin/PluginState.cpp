@@ -11,8 +11,8 @@ void initialise(PluginState& state) {
     state.panelShade = Rgb{51, 51, 0};
     state.fadeStep = Rgb{10, 10, 10};
     state.highlightColour = Rgb{255, 255, 255};
-    if (state.infoBlock) {
-        state.infoBlock->open();  // the result is ignored: Track Info stays On
+    if (state.options.infoBlock) {
+        state.options.infoBlock->open();  // the result is ignored: Track Info stays On
     }
     state.frameCounter = 0;
     state.scoreThreshold = 100;

@@ -19,19 +19,17 @@
 #include "canvas/Canvas.h"
 #include "canvas/Effects.h"
 #include "canvas/Resample.h"
+#include "core/BandPool.h"
+#include "core/Module.h"
+#include "core/Random.h"
 #include "info/SharedInfoBlock.h"
 #include "info/TrackInfo.h"
-#include "plugin/BandPool.h"
-#include "plugin/Module.h"
-#include "plugin/Random.h"
+#include "options/OptionSettings.h"
 #include "scene/CircleTable.h"
 #include "scene/Oscillators.h"
 #include "scene/Particles.h"
 
 namespace glimmerdot {
-
-// The maker's web address, shown in the idle text and on the panel.
-constexpr const char* defaultMakerAddress = "glimmerdot.dev";
 
 struct PluginState {
     // --- Built at load, in this order. ---
@@ -47,15 +45,7 @@ struct PluginState {
     Canvas thumbnailCanvas;
 
     // --- Settings, changed by the options panel. ---
-    bool slowMachine = true;
-    bool latinText = true;
-    bool moveText = true;
-    bool visualFx = true;
-    double zoomSpeed = 0.3;
-    bool zoomForward = true;
-    std::unique_ptr<SharedInfoBlock> infoBlock;  // present = Track Info On
-    bool optionsVisible = false;
-    const char* makerAddress = defaultMakerAddress;
+    OptionSettings options;
 
     // --- Host link. ---
     int32_t clickX = -1;

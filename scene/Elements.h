@@ -1,27 +1,40 @@
 // The scene elements drawn each frame on top of the faded picture. Each
-// stage sets the blend mode of the screen itself before it draws.
+// stage sets the blend mode of the screen itself before it draws, and is
+// handed the records it reads and keeps rather than the whole state.
 #pragma once
 
-#include "plugin/FramePlan.h"
-#include "plugin/Module.h"
+#include <cstdint>
+
+#include "audio/Waveform.h"
+#include "canvas/Canvas.h"
+#include "canvas/Resample.h"
+#include "core/Bands.h"
+#include "core/FramePlan.h"
+#include "core/Module.h"
+#include "scene/CircleTable.h"
 
 namespace glimmerdot {
-
-struct PluginState;
 
 // v^p for v >= 0, -((-v)^p) for v < 0.
 double signedPower(double v, double p);
 
-// Two outlines of the waveform history, shaped by the figure exponent.
-void superellipseStage(PluginState& state, const FramePlan& plan);
+// Two outlines of the waveform history, shaped by the figure exponent, in
+// the colour of the figure's hue.
+void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHistory& history,
+                       const CircleTable& table, double figureHue, double exponent);
 
-// The polar ring of the second channel.
-void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio);
+// The polar ring of the second channel, turned by the frame counter.
+void waveRingStage(Canvas& screen, const FramePlan& plan, const AudioFrame& audio, const CircleTable& table,
+                   int32_t frameCounter, double ringHue);
 
-// The spectrum traced four ways on energy beats.
-void spectrumTraceStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio);
+// The spectrum traced four ways on energy beats, the way chosen by the
+// parity of the frame counter.
+void spectrumTraceStage(Canvas& screen, const FramePlan& plan, const AudioFrame& audio, int32_t frameCounter,
+                        double barsHue);
 
-// Revolving half-size copies of the picture.
-void thumbnailStage(PluginState& state, const FramePlan& plan, const Bands& bands = {});
+// `count` revolving half-size copies of the picture, taken into `copy`
+// through `columnMap`; `angle` is the ring's turn, kept from frame to frame.
+void thumbnailStage(Canvas& screen, const FramePlan& plan, Canvas& copy, ColumnMap& columnMap,
+                    const CircleTable& table, uint32_t& angle, int32_t count, const Bands& bands = {});
 
 }  // namespace glimmerdot

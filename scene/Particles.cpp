@@ -10,8 +10,6 @@
 #include <cstdint>
 
 #include "canvas/Primitives.h"
-#include "plugin/FramePlan.h"
-#include "plugin/PluginState.h"
 
 namespace glimmerdot {
 
@@ -54,22 +52,21 @@ constexpr double hitSpeed = 1.04;
 
 }  // namespace
 
-void particleStage(PluginState& state, const FramePlan& plan) {
-    Canvas& screen = state.screen;
+void particleStage(Canvas& screen, const FramePlan& plan, std::array<Particle, particleCount>& particles,
+                   Random& random, uint32_t& particleCursor, const CircleTable& table) {
     screen.blendMode = Add;
-    const CircleTable& table = *state.largestCircleTable;
     const uint32_t n = uint32_t(table.count);
     const uint32_t turn = plan.spectrumHit ? uint32_t(double(n) * 1.0 * hitTurnShare) : 0u;
     const double speed = plan.spectrumHit ? hitSpeed : 1.0;
     const double w = double(screen.width);
     const double h = double(screen.height);
 
-    for (Particle& p : state.particles) {
+    for (Particle& p : particles) {
         p.distance = (speed * p.distance) * p.growth;
         if (p.distance >= rebirthDistance) {
             // Reborn near the centre and drawn there in this frame; the
             // generator is called only here.
-            drawParticle(p, state.random, state.particleCursor, n);
+            drawParticle(p, random, particleCursor, n);
         } else {
             p.angleIndex = (p.angleIndex + turn) % n;
         }

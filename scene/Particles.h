@@ -6,12 +6,11 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "plugin/Random.h"
+#include "core/FramePlan.h"
+#include "core/Random.h"
+#include "scene/CircleTable.h"
 
 namespace glimmerdot {
-
-struct PluginState;
-struct FramePlan;
 
 constexpr int32_t particleCount = 100;
 
@@ -30,7 +29,9 @@ void drawParticle(Particle& particle, Random& random, uint32_t& particleCursor, 
 // The start values at load: every particle in index order, five draws each.
 std::array<Particle, particleCount> makeParticles(Random& random, uint32_t& particleCursor, uint32_t n);
 
-// Moves, rebirths and draws every particle (blend mode Add).
-void particleStage(PluginState& state, const FramePlan& plan);
+// Moves, rebirths and draws every particle (blend mode Add); directions
+// come from `table`, the largest circle table.
+void particleStage(Canvas& screen, const FramePlan& plan, std::array<Particle, particleCount>& particles,
+                   Random& random, uint32_t& particleCursor, const CircleTable& table);
 
 }  // namespace glimmerdot

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "canvas/Primitives.h"
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -40,20 +39,20 @@ void segment(Canvas& screen, bool horizontal, const TracePoint& from, const Trac
 
 }  // namespace
 
-void spectrumTraceStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio) {
+void spectrumTraceStage(Canvas& screen, const FramePlan& plan, const AudioFrame& audio, int32_t frameCounter,
+                        double barsHue) {
     if (!plan.drawSpectrumBars || !plan.energyBeat) {
         return;
     }
-    Canvas& screen = state.screen;
     if (screen.width <= 0 || screen.height <= 0) {
         return;
     }
-    const Rgb colour = hueColour(state.barsHue, 1.2);
+    const Rgb colour = hueColour(barsHue, 1.2);
     screen.blendMode = Add;
 
     // The parity of the unsigned counter: a wrapped (negative) counter
     // keeps alternating.
-    const bool horizontal = uint32_t(state.frameCounter) % 2u != 0;
+    const bool horizontal = uint32_t(frameCounter) % 2u != 0;
     const uint8_t* spectrum = audio.spectrum[0];
 
     double pu = 0.0;

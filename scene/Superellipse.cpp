@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "canvas/Primitives.h"
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -37,16 +36,14 @@ void segment(Canvas& screen, const Point& from, const Point& to, const Rgb& colo
 
 }  // namespace
 
-void superellipseStage(PluginState& state, const FramePlan& plan) {
+void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHistory& history,
+                       const CircleTable& table, double figureHue, double exponent) {
     if (!plan.drawFigure) {
         return;
     }
-    Canvas& screen = state.screen;
     screen.blendMode = Add;
-    const Rgb colour = hueColour(state.figureHue, plan.figureBrightness);
-    const double p = state.figureExponent.value;
-    const WaveformHistory& history = state.waveform;
-    const CircleTable& table = state.circleTable;
+    const Rgb colour = hueColour(figureHue, plan.figureBrightness);
+    const double p = exponent;
 
     Point outerBefore;
     Point innerBefore;

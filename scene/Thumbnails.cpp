@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "canvas/Resample.h"
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -25,29 +24,26 @@ constexpr uint32_t beatTurn = 5;
 
 }  // namespace
 
-void thumbnailStage(PluginState& state, const FramePlan& plan, const Bands& bands) {
+void thumbnailStage(Canvas& screen, const FramePlan& plan, Canvas& copy, ColumnMap& columnMap,
+                    const CircleTable& table, uint32_t& angle, int32_t count, const Bands& bands) {
     if (!plan.drawThumbnails) {
         return;
     }
-    Canvas& screen = state.screen;
-    Canvas& copy = state.thumbnailCanvas;
     const int32_t w = screen.width;
     const int32_t h = screen.height;
     setSize(copy, w / 2, h / 2);
-    rescaleFrom(copy, screen, state.columnMap, bands);
+    rescaleFrom(copy, screen, columnMap, bands);
 
-    const CircleTable& table = state.circleTable;
     const uint32_t n = uint32_t(table.count);
-    state.thumbnailAngle = (state.thumbnailAngle + (plan.energyBeat ? beatTurn : quietTurn)) % n;
+    angle = (angle + (plan.energyBeat ? beatTurn : quietTurn)) % n;
 
     struct Corner {
         int32_t x, y;
     };
-    const int32_t count = state.thumbnailCount;
     std::vector<Corner> corners;
     for (int32_t i = 0; i < count; ++i) {
         // Offsets floor(i * n / c): for c = 3 they are 0, 66 and 133.
-        const uint32_t a = (uint32_t(i) * n / uint32_t(count) + state.thumbnailAngle) % n;
+        const uint32_t a = (uint32_t(i) * n / uint32_t(count) + angle) % n;
         // The top-left corner lies on the ellipse around (W/4, H/4) with
         // half-axes W/4 and H/4, so x <= floor(W/2), y <= floor(H/2) and
         // every copy lies inside the screen.

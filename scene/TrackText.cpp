@@ -13,7 +13,6 @@
 
 #include "canvas/Primitives.h"
 #include "info/TrackInfo.h"
-#include "plugin/PluginState.h"
 #include "scene/Oscillators.h"
 #include "text/Layout.h"
 #include "text/Transliterate.h"
@@ -71,37 +70,38 @@ void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, 
     }
 }
 
-void stepTextOscillators(PluginState& state, const FramePlan& plan) {
+void stepTextOscillators(std::array<TextOscillator, 8>& oscillators, const FramePlan& plan) {
     const double rate = plan.spectrumHit ? 8.0 : 1.0;
-    for (TextOscillator& o : state.textOscillators) {
+    for (TextOscillator& o : oscillators) {
         stepTextOscillator(o, rate);
     }
 }
 
-void trackTextStage(PluginState& state, const Bands& bands) {
-    if (state.sceneKind != introScene && !state.infoBlock) {
+void trackTextStage(Canvas& screen, char* textBuffer, const OptionSettings& options,
+                    const std::array<TextOscillator, 8>& oscillators, HostQuery* hostQuery, int32_t sceneKind,
+                    const Rgb& fadeStep, const Bands& bands) {
+    if (sceneKind != introScene && !options.infoBlock) {
         return;
     }
-    composeTrackText(state.textBuffer, state.infoBlock.get(), state.hostQuery, state.makerAddress);
-    Canvas& screen = state.screen;
+    composeTrackText(textBuffer, options.infoBlock.get(), hostQuery, options.makerAddress);
     if (screen.width <= 0 || screen.height <= 0) {
         return;
     }
     StrokeList strokes;
-    if (state.latinText) {
-        layoutLatinText(state.textBuffer, textSpacing, strokes);
+    if (options.latinText) {
+        layoutLatinText(textBuffer, textSpacing, strokes);
     } else {
         GlyphCodeList codes;
-        transliterate(state.textBuffer, codes);
+        transliterate(textBuffer, codes);
         layoutKanaText(codes, textSpacing, strokes);
     }
     int32_t corners[8];
-    textCorners(state.textOscillators, screen.width, screen.height, corners);
+    textCorners(oscillators, screen.width, screen.height, corners);
     // Darken a little first, so that the text and its trails stand out.
     screen.blendMode = Subtract;
-    fill(screen, state.fadeStep, bands);
+    fill(screen, fadeStep, bands);
     screen.blendMode = Add;
-    drawTrackStrokes(screen, strokes, state.moveText, corners);
+    drawTrackStrokes(screen, strokes, options.moveText, corners);
 }
 
 }  // namespace glimmerdot

@@ -6,19 +6,24 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "plugin/FramePlan.h"
+#include "core/Bands.h"
+#include "core/FramePlan.h"
+#include "core/Module.h"
+#include "options/OptionSettings.h"
 #include "scene/Oscillators.h"
 #include "text/StrokeList.h"
 
 namespace glimmerdot {
 
-struct PluginState;
-
 // Every frame; eight times faster while spectrumHit.
-void stepTextOscillators(PluginState& state, const FramePlan& plan);
+void stepTextOscillators(std::array<TextOscillator, 8>& oscillators, const FramePlan& plan);
 
-// During the intro or while Track Info is on: darken, lay out, draw.
-void trackTextStage(PluginState& state, const Bands& bands = {});
+// During the intro or while Track Info is on: compose the text into
+// textBuffer (1024 bytes), darken the screen by `fadeStep`, lay the text
+// out in the settings' letters and draw it onto the corners.
+void trackTextStage(Canvas& screen, char* textBuffer, const OptionSettings& options,
+                    const std::array<TextOscillator, 8>& oscillators, HostQuery* hostQuery, int32_t sceneKind,
+                    const Rgb& fadeStep, const Bands& bands = {});
 
 // Corner value i is trunc(size * oscillator i): the width for even i, the
 // height for odd i.

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "canvas/Primitives.h"
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -22,22 +21,21 @@ constexpr uint32_t ringPoints = 256;
 
 }  // namespace
 
-void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio) {
+void waveRingStage(Canvas& screen, const FramePlan& plan, const AudioFrame& audio, const CircleTable& table,
+                   int32_t frameCounter, double ringHue) {
     if (!plan.drawWaveRing) {
         return;
     }
-    Canvas& screen = state.screen;
     const int32_t w = screen.width;
     const int32_t h = screen.height;
     if (w <= 0 || h <= 0) {
         return;
     }
-    const CircleTable& table = state.circleTable;
     const uint32_t entries = uint32_t(table.count);
 
     // The counter is taken as unsigned: it wraps at 2^32, a multiple of
     // 256, so the rotation carries on smoothly through the wrap.
-    const uint32_t turn = uint32_t(state.frameCounter);
+    const uint32_t turn = uint32_t(frameCounter);
     int32_t xs[ringPoints];
     int32_t ys[ringPoints];
     for (uint32_t k = 0; k < ringPoints; ++k) {
@@ -52,7 +50,7 @@ void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& 
         ys[k] = fractionToPixel(y, h);
     }
 
-    const Rgb colour = hueColour(state.ringHue, plan.spectrumBeat ? 2.0 : 0.2);
+    const Rgb colour = hueColour(ringHue, plan.spectrumBeat ? 2.0 : 0.2);
     screen.blendMode = Add;
     for (uint32_t k = 0; k < ringPoints; ++k) {
         const uint32_t next = (k + 1) % ringPoints;

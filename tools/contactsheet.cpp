@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         }
         std::printf("cell %2d frame %4d scene %d effect %d colour %d zoom %.4f text %s%s hash %s\n", cell, n,
                     state->sceneKind, state->effectKind, state->colourEventKind, state->zoomFactor,
-                    state->latinText ? "latin" : "kana", state->infoBlock ? " info" : "", hashText(hash).c_str());
+                    state->options.latinText ? "latin" : "kana", state->options.infoBlock ? " info" : "", hashText(hash).c_str());
         ++cell;
     });
     if (!kept) {

@@ -38,10 +38,10 @@
 #include <memory>
 #include <string>
 
+#include "core/Module.h"
 #include "info/SharedBlockLayout.h"
 #include "info/SharedInfoBlock.h"
 #include "info/SharedMemory.h"
-#include "plugin/Module.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "tests/support/FrameScript.h"

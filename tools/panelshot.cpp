@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
         // Track Info on through the query object; the reader itself never
         // opens, so no shared object is created.
         Session s(w, h);
-        s.state.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/panelshot", "/panelshot-event"});
+        s.state.options.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/panelshot", "/panelshot-event"});
         s.render(120);
         // As after the intro, where the intro's own language rule is over.
         s.state.sceneKind = 0;
-        s.state.latinText = false;
-        s.state.moveText = true;
+        s.state.options.latinText = false;
+        s.state.options.moveText = true;
         // Wait (600 frames at most) for the corners to spread out, so that
         // the block is large enough to read.
         for (int i = 0; i < 600 && !spreadOut(s.state); ++i) {
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
             s.render(3);
             ok &= save(directory, "kana-moving-" + std::to_string(i) + ".png", s);
         }
-        s.state.latinText = true;
-        s.state.moveText = false;
+        s.state.options.latinText = true;
+        s.state.options.moveText = false;
         s.render(20);
         ok &= save(directory, "latin-still.png", s);
     }

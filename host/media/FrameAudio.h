@@ -6,7 +6,7 @@
 
 #include "host/media/SampleStream.h"
 #include "host/media/Spectrum.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

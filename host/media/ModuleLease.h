@@ -13,7 +13,7 @@
 
 #include "host/media/Settings.h"
 #include "host/media/SharedInfoWriter.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "host/media/Settings.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/play/PlayOptions.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

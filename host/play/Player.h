@@ -4,7 +4,7 @@
 
 #include "host/media/AudioSource.h"
 #include "host/play/PlayOptions.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

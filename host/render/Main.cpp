@@ -30,7 +30,7 @@ extern "C" {
 #include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
 #include "host/render/VideoCodec.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 #ifdef GLIMMERDOT_WITH_PLAY
 #include "host/play/PlayCommand.h"
 #endif

@@ -8,7 +8,7 @@
 
 #include "host/media/CommandLine.h"
 #include "host/media/Settings.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::host {
 

@@ -321,7 +321,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* gdExportYuv(int32_t width, int32_t height) {
 }
 
 // 1 while the plug-in shows its options panel (for the page's keys).
-EMSCRIPTEN_KEEPALIVE int gdPanelOpen() { return linkedState().optionsVisible ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int gdPanelOpen() { return linkedState().options.optionsVisible ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int gdClick(int32_t x, int32_t y) { return web::clickModule(webHost().module, x, y); }
 

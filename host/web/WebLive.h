@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/media/Spectrum.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::web {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::web {
 

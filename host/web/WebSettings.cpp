@@ -44,13 +44,13 @@ host::PanelSettings unpackSettings(uint32_t packed) {
 host::PanelSettings currentSettings() {
     const PluginState& state = linkedState();
     host::PanelSettings s;
-    s.fastMachine = !state.slowMachine;
-    s.trackInfo = state.infoBlock != nullptr;
-    s.japanese = !state.latinText;
-    s.staticText = !state.moveText;
-    s.visualFx = state.visualFx;
-    s.zoomSpeed = state.zoomSpeed;
-    s.zoomReverse = !state.zoomForward;
+    s.fastMachine = !state.options.slowMachine;
+    s.trackInfo = state.options.infoBlock != nullptr;
+    s.japanese = !state.options.latinText;
+    s.staticText = !state.options.moveText;
+    s.visualFx = state.options.visualFx;
+    s.zoomSpeed = state.options.zoomSpeed;
+    s.zoomReverse = !state.options.zoomForward;
     return s;
 }
 

@@ -14,7 +14,7 @@
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
 #include "host/web/WebWindow.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::web {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::winamp {
 

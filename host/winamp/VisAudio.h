@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "host/winamp/VisInterface.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot::winamp {
 

@@ -40,7 +40,7 @@
 #include "host/winamp/VisAudio.h"
 #include "host/winamp/VisInterface.h"
 #include "host/winamp/VisWindow.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 

@@ -29,7 +29,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 #include "tests/support/FrameScript.h"
 
 using namespace glimmerdot;

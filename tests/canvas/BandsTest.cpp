@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "canvas/Bands.h"
 #include "canvas/Blur.h"
 #include "canvas/Canvas.h"
 #include "canvas/Mosaic.h"
@@ -17,6 +16,7 @@
 #include "canvas/RowShift.h"
 #include "canvas/Warp.h"
 #include "canvas/Zoom.h"
+#include "core/Bands.h"
 #include "tests/canvas/EffectsFixtures.h"
 
 namespace glimmerdot {

@@ -256,15 +256,15 @@ private:
             w = 64;
             h = 48;
         }
-        if (!state_->optionsVisible) {
+        if (!state_->options.optionsVisible) {
             state_->clickX = w / 2;
             state_->clickY = h / 2;
             render(w, h, w, false, false);
         }
         state_->clickX = int32_t(int64_t(across) * w / 255);
         state_->clickY = int32_t(int64_t(row) * h / 12 + h / 24);
-        const bool wasOn = state_->infoBlock != nullptr;
-        if (render(w, h, w, false, false) && !wasOn && state_->infoBlock) {
+        const bool wasOn = state_->options.infoBlock != nullptr;
+        if (render(w, h, w, false, false) && !wasOn && state_->options.infoBlock) {
             // Switching Track Info on announces the reader in the block.
             testing::HostBlock host(names_.block);
             fuzzCheck(host.ok() && host.word(0) == 1316, "the reader writes 1316 at offset 0");
@@ -377,7 +377,7 @@ private:
             fuzzCheck(buffer_[i] == sentinel, "nothing is written outside the frame");
         }
         fuzzCheck(std::memchr(state_->textBuffer, 0, textBufferSize) != nullptr, "the text buffer is terminated");
-        fuzzCheck(state_->zoomSpeed >= 0.0 && state_->zoomSpeed <= 1.0, "the zoom speed stays in [0, 1]");
+        fuzzCheck(state_->options.zoomSpeed >= 0.0 && state_->options.zoomSpeed <= 1.0, "the zoom speed stays in [0, 1]");
         for (const auto& q : queries_) {
             fuzzCheck(q->outstanding() == 0, "every display string is given back in the frame");
         }

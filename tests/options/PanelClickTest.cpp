@@ -8,7 +8,6 @@
 #include "canvas/Primitives.h"
 #include "options/OptionsPanel.h"
 #include "options/PanelRows.h"
-#include "plugin/PluginState.h"
 #include "tests/info/HostBlock.h"
 
 namespace glimmerdot {
@@ -16,6 +15,15 @@ namespace {
 
 constexpr Rgb background{100, 20, 200};
 constexpr Rgb inverted{155, 235, 55};  // 255 - each byte of the background
+
+// The panel's settings and the screen it is clicked on.
+struct Panel {
+    OptionSettings options;
+    Canvas screen;
+};
+
+// The highlight the plug-in inverts a clicked row with.
+constexpr Rgb highlightColour{255, 255, 255};
 
 struct Settings {
     bool slowMachine = true;
@@ -27,26 +35,26 @@ struct Settings {
     bool zoomForward = true;
 };
 
-void apply(PluginState& state, const Settings& s) {
-    state.slowMachine = s.slowMachine;
+void apply(Panel& state, const Settings& s) {
+    state.options.slowMachine = s.slowMachine;
     if (s.trackInfo) {
-        state.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused", "/unused"});
+        state.options.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused", "/unused"});
     }
-    state.latinText = s.latinText;
-    state.moveText = s.moveText;
-    state.visualFx = s.visualFx;
-    state.zoomSpeed = s.zoomSpeed;
-    state.zoomForward = s.zoomForward;
+    state.options.latinText = s.latinText;
+    state.options.moveText = s.moveText;
+    state.options.visualFx = s.visualFx;
+    state.options.zoomSpeed = s.zoomSpeed;
+    state.options.zoomForward = s.zoomForward;
 }
 
-void expectSettings(const PluginState& state, const Settings& s) {
-    EXPECT_EQ(state.slowMachine, s.slowMachine);
-    EXPECT_EQ(state.infoBlock != nullptr, s.trackInfo);
-    EXPECT_EQ(state.latinText, s.latinText);
-    EXPECT_EQ(state.moveText, s.moveText);
-    EXPECT_EQ(state.visualFx, s.visualFx);
-    EXPECT_NEAR(state.zoomSpeed, s.zoomSpeed, 1e-12);
-    EXPECT_EQ(state.zoomForward, s.zoomForward);
+void expectSettings(const Panel& state, const Settings& s) {
+    EXPECT_EQ(state.options.slowMachine, s.slowMachine);
+    EXPECT_EQ(state.options.infoBlock != nullptr, s.trackInfo);
+    EXPECT_EQ(state.options.latinText, s.latinText);
+    EXPECT_EQ(state.options.moveText, s.moveText);
+    EXPECT_EQ(state.options.visualFx, s.visualFx);
+    EXPECT_NEAR(state.options.zoomSpeed, s.zoomSpeed, 1e-12);
+    EXPECT_EQ(state.options.zoomForward, s.zoomForward);
 }
 
 // Checks that exactly the rows first .. last (inclusive) are inverted.
@@ -61,15 +69,14 @@ void expectBand(Canvas& canvas, int32_t first, int32_t last) {
     }
 }
 
-PluginState* openPanel(std::unique_ptr<PluginState>& holder, int32_t w, int32_t h, const Settings& s) {
-    holder = std::make_unique<PluginState>();
-    PluginState& state = *holder;
-    initialise(state);
+Panel* openPanel(std::unique_ptr<Panel>& holder, int32_t w, int32_t h, const Settings& s) {
+    holder = std::make_unique<Panel>();
+    Panel& state = *holder;
     setSize(state.screen, w, h);
     state.screen.blendMode = Copy;
     fill(state.screen, background);
     apply(state, s);
-    state.optionsVisible = true;
+    state.options.optionsVisible = true;
     return &state;
 }
 
@@ -126,21 +133,21 @@ TEST(PanelClick, RowsActOrClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<PluginState> holder;
-        PluginState& state = *openPanel(holder, c.w, c.h, c.before);
-        handleOptionsClick(state, c.x, c.y, state.screen);
+        std::unique_ptr<Panel> holder;
+        Panel& state = *openPanel(holder, c.w, c.h, c.before);
+        handleOptionsClick(state.options, c.x, c.y, state.screen, highlightColour);
         expectSettings(state, c.after);
-        EXPECT_EQ(state.optionsVisible, c.staysOpen);
+        EXPECT_EQ(state.options.optionsVisible, c.staysOpen);
         expectBand(state.screen, c.bandFirst, c.bandLast);
     }
 }
 
 TEST(PanelClick, TheFirstClickOnlyOpensThePanel) {
-    std::unique_ptr<PluginState> holder;
-    PluginState& state = *openPanel(holder, 640, 480, {});
-    state.optionsVisible = false;
-    handleOptionsClick(state, 10, 150, state.screen);  // row 3
-    EXPECT_TRUE(state.optionsVisible);
+    std::unique_ptr<Panel> holder;
+    Panel& state = *openPanel(holder, 640, 480, {});
+    state.options.optionsVisible = false;
+    handleOptionsClick(state.options, 10, 150, state.screen, highlightColour);  // row 3
+    EXPECT_TRUE(state.options.optionsVisible);
     expectSettings(state, {});
     expectBand(state.screen, -1, -1);
 }
@@ -168,14 +175,14 @@ TEST(PanelClick, ZoomSpeedFromTheSliderRow) {
     for (const Case& c : cases) {
         Settings fixedZoom;
         fixedZoom.visualFx = false;
-        std::unique_ptr<PluginState> holder;
-        PluginState& state = *openPanel(holder, 640, 480, fixedZoom);
-        handleOptionsClick(state, c.x, 330, state.screen);  // row 8
-        EXPECT_NEAR(state.zoomSpeed, c.speed, 1e-12) << c.x;
-        EXPECT_GE(state.zoomSpeed, 0.0);
-        EXPECT_LE(state.zoomSpeed, 1.0);
+        std::unique_ptr<Panel> holder;
+        Panel& state = *openPanel(holder, 640, 480, fixedZoom);
+        handleOptionsClick(state.options, c.x, 330, state.screen, highlightColour);  // row 8
+        EXPECT_NEAR(state.options.zoomSpeed, c.speed, 1e-12) << c.x;
+        EXPECT_GE(state.options.zoomSpeed, 0.0);
+        EXPECT_LE(state.options.zoomSpeed, 1.0);
         // No highlight, and the panel stays open.
-        EXPECT_TRUE(state.optionsVisible);
+        EXPECT_TRUE(state.options.optionsVisible);
         expectBand(state.screen, -1, -1);
     }
     EXPECT_NEAR(zoomSpeedFromClick(500, 640), 0.50347222222222221, 1e-15);
@@ -219,28 +226,28 @@ TEST(PanelClick, RowMiddleLiesInTheMiddleOfItsRow) {
 TEST(PanelClick, TrackInfoRowCreatesAndDestroysTheReader) {
     testing::TestNames names;
     setReaderNames(names.names());
-    std::unique_ptr<PluginState> holder;
-    PluginState& state = *openPanel(holder, 640, 480, {});
-    handleOptionsClick(state, 10, 170, state.screen);  // row 4: on
-    ASSERT_TRUE(state.infoBlock);
-    EXPECT_TRUE(state.infoBlock->isOpen());
+    std::unique_ptr<Panel> holder;
+    Panel& state = *openPanel(holder, 640, 480, {});
+    handleOptionsClick(state.options, 10, 170, state.screen, highlightColour);  // row 4: on
+    ASSERT_TRUE(state.options.infoBlock);
+    EXPECT_TRUE(state.options.infoBlock->isOpen());
     expectBand(state.screen, 160, 200);
     {
         testing::HostBlock host(names.block);
         ASSERT_TRUE(host.ok());
         EXPECT_EQ(host.word(0), 1316u);
     }
-    handleOptionsClick(state, 10, 170, state.screen);  // off: the band is inverted back
-    EXPECT_FALSE(state.infoBlock);
+    handleOptionsClick(state.options, 10, 170, state.screen, highlightColour);  // off: the band is inverted back
+    EXPECT_FALSE(state.options.infoBlock);
     expectBand(state.screen, -1, -1);
 
     // A block that cannot be opened leaves Track Info off, highlighted all
     // the same, with the panel open.
     setReaderNames(SharedMemoryNames{"/no/such/block", "/no/such/event"});
-    handleOptionsClick(state, 10, 170, state.screen);
+    handleOptionsClick(state.options, 10, 170, state.screen, highlightColour);
     setReaderNames(hostSharedMemoryNames());
-    EXPECT_FALSE(state.infoBlock);
-    EXPECT_TRUE(state.optionsVisible);
+    EXPECT_FALSE(state.options.infoBlock);
+    EXPECT_TRUE(state.options.optionsVisible);
     expectBand(state.screen, 160, 200);
 }
 

@@ -7,7 +7,6 @@
 
 #include "canvas/Primitives.h"
 #include "options/OptionsPanel.h"
-#include "plugin/PluginState.h"
 #include "text/Layout.h"
 
 namespace glimmerdot {
@@ -20,6 +19,19 @@ constexpr Rgb green{160, 255, 160};
 Rgb at(Canvas& canvas, int32_t x, int32_t y) {
     const uint8_t* p = canvas.pixel(x, y);
     return {p[0], p[1], p[2]};
+}
+
+// What the panel draws with: its settings, the screen and the text, and
+// the shade that initialise sets.
+struct Panel {
+    OptionSettings options;
+    Canvas screen;
+    char textBuffer[1024] = {};
+    Rgb panelShade{51, 51, 0};
+};
+
+void draw(Panel& state) {
+    drawOptionsPanel(state.options, PanelDiagnostics{}, state.textBuffer, state.panelShade, state.screen);
 }
 
 void paint(Canvas& canvas, int32_t w, int32_t h, const Rgb& colour) {
@@ -58,7 +70,7 @@ TEST(PanelDraw, StrokeEndPointsScaleToTheWholeScreenAndClamp) {
 // The expected picture is built here: the shade byte by byte, the strokes
 // of the panel text with the mapping written out, and the slider's
 // rectangles pixel by pixel.
-void expectPanel(PluginState& state, int32_t w, int32_t h, bool slider, int32_t fillRight) {
+void expectPanel(Panel& state, int32_t w, int32_t h, bool slider, int32_t fillRight) {
     StrokeList strokes;
     layoutLatinText(state.textBuffer, 0.4, strokes);
     Canvas expected;
@@ -98,13 +110,12 @@ TEST(PanelDraw, ShadeTextAndSlider) {
         {true, 0.3, 0}, {false, 0.0, 192}, {false, 0.5, 249}, {false, 1.0, 307}, {false, 0.3, 226},
     };
     for (const Case& c : cases) {
-        PluginState state;
-        initialise(state);
+        Panel state;
         paint(state.screen, 320, 240, background);
-        state.visualFx = c.visualFx;
-        state.zoomSpeed = c.zoomSpeed;
+        state.options.visualFx = c.visualFx;
+        state.options.zoomSpeed = c.zoomSpeed;
         state.screen.blendMode = Xor;
-        drawOptionsPanel(state, state.screen);
+        draw(state);
         EXPECT_EQ(state.textBuffer[0], '\n');
         expectPanel(state, 320, 240, !c.visualFx, c.fillRight);
     }
@@ -113,12 +124,11 @@ TEST(PanelDraw, ShadeTextAndSlider) {
 // While the panel stays open, the shade drains red and green a little more
 // every frame; blue is never touched.
 TEST(PanelDraw, ShadeAppliesAgainEveryFrame) {
-    PluginState state;
-    initialise(state);
+    Panel state;
     paint(state.screen, 16, 12, Rgb{250, 120, 77});
     std::vector<Rgb> seen;
     for (int i = 0; i < 3; ++i) {
-        drawOptionsPanel(state, state.screen);
+        draw(state);
         seen.push_back(at(state.screen, 0, 11));
     }
     EXPECT_EQ(seen[0], (Rgb{199, 69, 77}));

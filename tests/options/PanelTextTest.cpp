@@ -9,7 +9,6 @@
 #include <string>
 
 #include "options/PanelText.h"
-#include "plugin/PluginState.h"
 
 namespace glimmerdot {
 namespace {
@@ -24,10 +23,16 @@ std::string panel(const char* address, const char* const rows[7], const char* di
     return text + diagnostic + "\n";
 }
 
-std::string composed(const PluginState& state) {
+// What the panel text is made of.
+struct Panel {
+    OptionSettings options;
+    PanelDiagnostics diagnostics;
+};
+
+std::string composed(const Panel& state) {
     char buffer[1024];
     std::memset(buffer, '#', sizeof buffer);
-    composePanelText(state, buffer);
+    composePanelText(state.options, state.diagnostics, buffer);
     return buffer;
 }
 
@@ -56,18 +61,18 @@ TEST(PanelText, RowsFollowTheSettings) {
           " Zoom Speed       <Off>", ""}},
     };
     for (const Case& c : cases) {
-        PluginState state;
-        initialise(state);
-        state.slowMachine = c.slowMachine;
+        Panel state;
+        state.diagnostics.sceneKind = 8;  // the intro scene, as initialise leaves it
+        state.options.slowMachine = c.slowMachine;
         if (c.trackInfo) {
-            state.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused", "/unused"});
+            state.options.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused", "/unused"});
         }
-        state.latinText = c.latinText;
-        state.moveText = c.moveText;
-        state.visualFx = c.visualFx;
-        state.zoomSpeed = c.zoomSpeed;
-        state.zoomForward = c.zoomForward;
-        state.makerAddress = "example.org";
+        state.options.latinText = c.latinText;
+        state.options.moveText = c.moveText;
+        state.options.visualFx = c.visualFx;
+        state.options.zoomSpeed = c.zoomSpeed;
+        state.options.zoomForward = c.zoomForward;
+        state.options.makerAddress = "example.org";
         EXPECT_EQ(composed(state), panel("example.org", c.rows, " [2.3/800/00/0.0]"));
     }
 }
@@ -95,21 +100,20 @@ TEST(PanelText, DiagnosticLineShowsTheDirectorTheFrameRateAndTheTime) {
     const char* rows[7] = {"Machine Speed:     Slow", "Track Info:         Off", "", "",
                            "Visual FX:           On", "", ""};
     for (const Case& c : cases) {
-        PluginState state;
-        initialise(state);
-        state.sceneKind = c.sceneKind;
-        state.effectKind = c.effectKind;
-        state.colourEventKind = c.colourEventKind;
-        state.frameInterval = c.frameInterval;
-        state.elapsedTime = c.elapsedTime;
+        Panel state;
+        state.diagnostics.sceneKind = c.sceneKind;
+        state.diagnostics.effectKind = c.effectKind;
+        state.diagnostics.colourEventKind = c.colourEventKind;
+        state.diagnostics.frameInterval = c.frameInterval;
+        state.diagnostics.elapsedTime = c.elapsedTime;
         EXPECT_EQ(composed(state), panel(defaultMakerAddress, rows, c.diagnostic)) << c.frameInterval;
     }
 }
 
 TEST(PanelText, ALongAddressIsCutWithTheWholeText) {
-    PluginState state;
+    Panel state;
     const std::string address(3000, 'w');
-    state.makerAddress = address.c_str();
+    state.options.makerAddress = address.c_str();
     EXPECT_EQ(composed(state), "\n " + std::string(1021, 'w'));
 }
 

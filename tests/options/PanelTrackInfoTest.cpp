@@ -68,12 +68,12 @@ TEST_F(PanelTrackInfo, ShowsWhatTheHostProcessWrote) {
     ASSERT_TRUE(writeInOtherProcess("Some Artist", "Some Title", 245300, 1500));
     frame();
     clickRow(0);  // opens the panel
-    ASSERT_TRUE(state.optionsVisible);
+    ASSERT_TRUE(state.options.optionsVisible);
     clickRow(4);  // Track Info on
-    ASSERT_TRUE(state.infoBlock);
-    EXPECT_TRUE(state.infoBlock->isOpen());
+    ASSERT_TRUE(state.options.infoBlock);
+    EXPECT_TRUE(state.options.infoBlock->isOpen());
     clickRow(0);  // closes the panel; the track text is the frame's last text
-    ASSERT_FALSE(state.optionsVisible);
+    ASSERT_FALSE(state.options.optionsVisible);
     EXPECT_STREQ(state.textBuffer, "\nSome Artist\nSome Title\nTotal:   245.30\nElapsed: 1.50\n");
     {
         HostBlock host(names.block);
@@ -101,7 +101,7 @@ TEST_F(PanelTrackInfo, ShowsWhatTheHostProcessWrote) {
     clickRow(0);
     clickRow(4);
     clickRow(0);
-    EXPECT_FALSE(state.infoBlock);
+    EXPECT_FALSE(state.options.infoBlock);
     EXPECT_STREQ(state.textBuffer, "glimmerdot.dev\nGlimmerdot\n\n\n Click for\n   options");
 }
 
@@ -111,7 +111,7 @@ TEST_F(PanelTrackInfo, ABlockWrittenByNobodyShowsEmptyLinesAndZeroTimes) {
     clickRow(0);
     clickRow(4);
     clickRow(0);
-    ASSERT_TRUE(state.infoBlock);
+    ASSERT_TRUE(state.options.infoBlock);
     EXPECT_STREQ(state.textBuffer, "\n\n\nTotal:   0.00\nElapsed: 0.00\n");
 }
 

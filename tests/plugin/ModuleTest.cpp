@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 #include "tests/support/FrameScript.h"
 
 namespace glimmerdot {

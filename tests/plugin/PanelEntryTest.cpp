@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "canvas/Primitives.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 #include "plugin/PluginState.h"
 #include "text/Layout.h"
 

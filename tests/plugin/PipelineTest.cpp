@@ -70,9 +70,9 @@ TEST(Pipeline, AClickIsHandledOnceInTheNextFrame) {
     f.render(100033, 40, 40);
     EXPECT_EQ(f.state.clickX, -1);
     EXPECT_EQ(f.state.clickY, -1);
-    EXPECT_TRUE(f.state.optionsVisible);  // the first click only opens the panel
+    EXPECT_TRUE(f.state.options.optionsVisible);  // the first click only opens the panel
     f.render(100066, 40, 40);
-    EXPECT_TRUE(f.state.optionsVisible);
+    EXPECT_TRUE(f.state.options.optionsVisible);
 }
 
 TEST(Pipeline, AnySizeSequenceIsSafe) {

@@ -25,10 +25,10 @@ TEST(Random, Conversions) {
 
 TEST(PluginState, LoadValues) {
     PluginState state;
-    EXPECT_TRUE(state.slowMachine && state.latinText && state.moveText && state.visualFx && state.zoomForward);
-    EXPECT_EQ(state.zoomSpeed, 0.3);
-    EXPECT_FALSE(state.infoBlock);
-    EXPECT_FALSE(state.optionsVisible);
+    EXPECT_TRUE(state.options.slowMachine && state.options.latinText && state.options.moveText && state.options.visualFx && state.options.zoomForward);
+    EXPECT_EQ(state.options.zoomSpeed, 0.3);
+    EXPECT_FALSE(state.options.infoBlock);
+    EXPECT_FALSE(state.options.optionsVisible);
     EXPECT_EQ(state.clickX, -1);
     EXPECT_EQ(state.clickY, -1);
     EXPECT_EQ(state.screen.width, 0);
@@ -112,7 +112,7 @@ TEST(Initialise, SecondCallRestartsTheRunButKeepsHistoryAndSettings) {
         }
         renderFrame(state, pixels.data(), 64, 48, 64, &audio);
     }
-    state.latinText = false;
+    state.options.latinText = false;
     const double elapsed = state.elapsedTime;
     const int32_t slot = state.waveform.slot;
     initialise(state);
@@ -120,7 +120,7 @@ TEST(Initialise, SecondCallRestartsTheRunButKeepsHistoryAndSettings) {
     EXPECT_EQ(state.sceneKind, 8);
     EXPECT_EQ(state.elapsedTime, elapsed);
     EXPECT_EQ(state.waveform.slot, slot);
-    EXPECT_FALSE(state.latinText);
+    EXPECT_FALSE(state.options.latinText);
     EXPECT_EQ(state.screen.width, 64);
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/FramePlan.h"
+#include "core/FramePlan.h"
 #include "plugin/PluginState.h"
 #include "scene/Particles.h"
 
@@ -81,7 +81,8 @@ TEST(Particles, MoveTurnAndRebirth) {
         f.plan.spectrumHit = k.hit;
         Random expected = f.state.random;
         uint32_t cursor = f.state.particleCursor;
-        particleStage(f.state, f.plan);
+        particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
+                      *f.state.largestCircleTable);
         if (k.reborn) {
             expectDrawn(p, nextDraw(expected, cursor));
             EXPECT_EQ(f.state.particleCursor, cursor);
@@ -106,7 +107,8 @@ TEST(Particles, RebirthsDrawInParticleOrderAndShowAtOnce) {
     const Expected first = nextDraw(g, cursor);
     const Expected second = nextDraw(g, cursor);
     f.state.screen.blendMode = Xor;
-    particleStage(f.state, f.plan);
+    particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
+                  *f.state.largestCircleTable);
     expectDrawn(f.state.particles[3], first);
     expectDrawn(f.state.particles[7], second);
     EXPECT_TRUE(sameState(f.state.random, g));
@@ -147,7 +149,8 @@ TEST(Particles, DiscsAtTheirPlacesAddedAndClipped) {
         fill(f.state.screen, 5, 6, 7);
         f.state.screen.blendMode = Xor;  // the stage sets Add itself
         f.state.particles[10] = Particle{k.distance, k.radiusFactor, Rgb{200, 201, 202}, k.angle, k.growth};
-        particleStage(f.state, f.plan);
+        particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
+                      *f.state.largestCircleTable);
         const std::set<Pixel> disc(k.disc.begin(), k.disc.end());
         for (int32_t y = 0; y < 240; ++y) {
             for (int32_t x = 0; x < 320; ++x) {
@@ -170,7 +173,8 @@ TEST(Particles, AnyScreenSizeIsSafe) {
         FramePlan plan;
         for (int frame = 0; frame < 300; ++frame) {
             plan.spectrumHit = frame % 3 == 0;
-            particleStage(state, plan);
+            particleStage(state.screen, plan, state.particles, state.random, state.particleCursor,
+                          *state.largestCircleTable);
         }
         for (const Particle& p : state.particles) {
             EXPECT_LT(p.distance, 1.5);

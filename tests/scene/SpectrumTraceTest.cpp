@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -14,8 +13,15 @@ namespace {
 
 using Pixel = std::pair<int, int>;
 
+// What the trace reads.
+struct TraceInputs {
+    Canvas screen;
+    int32_t frameCounter = 0;
+    double barsHue = 0.1;
+};
+
 struct Trace {
-    PluginState state;
+    TraceInputs state;
     AudioFrame audio;
     FramePlan plan;
     Trace(int32_t w, int32_t h) {
@@ -23,6 +29,7 @@ struct Trace {
         plan.energyBeat = true;
         state.barsHue = 0.1;  // hueColour(0.1, 1.2) = (91, 214, 0)
     }
+    void draw() { spectrumTraceStage(state.screen, plan, audio, state.frameCounter, state.barsHue); }
     const uint8_t* at(int32_t x, int32_t y) { return state.screen.pixel(x, y); }
     std::set<Pixel> litPixels() {
         std::set<Pixel> out;
@@ -51,7 +58,7 @@ TEST(SpectrumTrace, DrawsOnlyOnEnergyBeatsTheSceneAllows) {
         t.plan.drawSpectrumBars = k.bars;
         t.plan.energyBeat = k.beat;
         t.state.screen.blendMode = Xor;
-        spectrumTraceStage(t.state, t.plan, t.audio);
+        t.draw();
         EXPECT_EQ(!t.litPixels().empty(), k.drawn) << k.bars << k.beat;
         EXPECT_EQ(t.state.screen.blendMode, uint32_t(k.drawn ? Add : Xor));
     }
@@ -70,7 +77,7 @@ TEST(SpectrumTrace, ZeroSpectrumCollapsesOntoTheCentreLine) {
     for (const Case& k : cases) {
         Trace t(320, 240);
         t.state.frameCounter = k.counter;
-        spectrumTraceStage(t.state, t.plan, t.audio);
+        t.draw();
         std::set<Pixel> expected;
         if (k.horizontal) {
             // 320 * 59/156 = 121.03, 320 * 97/156 = 198.97; row 240 / 2.
@@ -114,7 +121,7 @@ TEST(SpectrumTrace, PeaksReachNearTheEdgesAndTheEdgesAreClamped) {
         t.audio.spectrum[0][k.bin] = k.magnitude;
         t.audio.spectrum[0][0] = 255;  // byte 0 is not used
         t.audio.spectrum[1][k.bin] = 0;
-        spectrumTraceStage(t.state, t.plan, t.audio);
+        t.draw();
         const std::set<Pixel> lit = t.litPixels();
         for (const Pixel& p : k.lit) {
             EXPECT_TRUE(lit.count(p)) << k.w << "x" << k.h << " bin " << k.bin << ": " << p.first << ","
@@ -132,7 +139,7 @@ TEST(SpectrumTrace, AnyScreenSizeStaysInside) {
                 t.audio.spectrum[0][k] = uint8_t(k % 2 == 0 ? 255 : 0);
             }
             t.state.frameCounter = counter;
-            spectrumTraceStage(t.state, t.plan, t.audio);
+            t.draw();
             EXPECT_FALSE(t.litPixels().empty()) << s[0] << "x" << s[1];
         }
     }

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/PluginState.h"
+#include "audio/Waveform.h"
+#include "scene/Oscillators.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -25,8 +26,17 @@ TEST(SignedPower, KeepsTheSign) {
 // A state with a black screen of w x h and the colour (0, 1, 0): hue 0 and
 // brightness 0.005 give trunc(1 * 0.005 * 255) = 1 in green only, so the
 // green byte of a pixel counts how often a line touched it.
+struct FigureInputs {
+    Canvas screen;
+    WaveformHistory waveform;
+    const CircleTable* largest = nullptr;
+    CircleTable circleTable{circleEntries, largest};
+    double figureHue = 0.0;
+    BouncingValue figureExponent{1.0, 0.0, 3.0, 0.04};
+};
+
 struct Figure {
-    PluginState state;
+    FigureInputs state;
     FramePlan plan;
     Figure(int32_t w, int32_t h, double exponent) {
         setSize(state.screen, w, h);
@@ -41,6 +51,10 @@ struct Figure {
             state.waveform.maxA[j] = outer;
             state.waveform.minA[j] = inner;
         }
+    }
+    void draw() {
+        superellipseStage(state.screen, plan, state.waveform, state.circleTable, state.figureHue,
+                          state.figureExponent.value);
     }
     int count(int x, int y) { return state.screen.pixel(x, y)[1]; }
     bool onlyGreen() {
@@ -71,7 +85,7 @@ TEST(Superellipse, SquaresShowEveryLineAndTheGapAtAngleZero) {
     ASSERT_LT(f.state.circleTable.cosines[150], 0.0);
     f.state.waveform.slot = 77;
     f.rings(1.0, 0.5);  // the outer square reaches W and H and is clamped to the border
-    superellipseStage(f.state, f.plan);
+    f.draw();
     EXPECT_EQ(f.state.screen.blendMode, uint32_t(Add));
     EXPECT_TRUE(f.onlyGreen());
 
@@ -120,7 +134,7 @@ TEST(Superellipse, PointZeroIsTheBlockBeingFilled) {
         f.state.waveform.maxA[s] = 1.0;
         f.state.waveform.maxA[(s + 100) % 200] = 1.0;
         f.state.waveform.maxA[(s + 199) % 200] = 1.0;
-        superellipseStage(f.state, f.plan);
+        f.draw();
         EXPECT_GT(f.count(w - 1, h - 1), 0);
         EXPECT_GT(f.count(0, h - 1), 0);
         EXPECT_GT(f.count(w - 1, 0), 0);
@@ -137,7 +151,7 @@ TEST(Superellipse, SilenceDrawsTheEllipseOverTheMiddleHalf) {
     const int h = 32;
     Figure f(w, h, 1.0);
     f.rings(0.5, 0.5);
-    superellipseStage(f.state, f.plan);
+    f.draw();
     EXPECT_TRUE(f.onlyGreen());
     bool top = false;
     for (int y = 0; y < h; ++y) {
@@ -165,7 +179,7 @@ TEST(Superellipse, NothingWhenTheFigureIsOff) {
     f.rings(0.9, 0.1);
     f.state.screen.blendMode = Xor;
     f.plan.drawFigure = false;
-    superellipseStage(f.state, f.plan);
+    f.draw();
     EXPECT_EQ(f.state.screen.blendMode, uint32_t(Xor));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -186,7 +200,7 @@ TEST(Superellipse, AnyExponentAndRingStaysOnTheScreen) {
                     f.state.waveform.maxA[j] = (j % 3 == 0) ? 1.0 : 65535 / 65536.0;
                     f.state.waveform.minA[j] = (j % 5) / 8.0;
                 }
-                superellipseStage(f.state, f.plan);
+                f.draw();
             }
         }
     }

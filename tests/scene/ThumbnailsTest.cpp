@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
@@ -21,8 +20,25 @@ constexpr Rgb bottomRight{10, 10, 200};
 // top-left pixel, and on screens large enough pixel (638, 478), which the
 // halving of 640 or 641 columns and 480 rows takes as the copy's
 // bottom-right pixel (319, 239).
+// What the thumbnails read and keep, with the values the plug-in starts
+// with.
+struct ThumbnailInputs {
+    Canvas screen;
+    Canvas thumbnailCanvas;
+    ColumnMap columnMap;
+    const CircleTable* largest = nullptr;
+    CircleTable circleTable{circleEntries, largest};
+    uint32_t thumbnailAngle = 0;
+    int32_t thumbnailCount = 5;
+};
+
+void drawThumbnails(ThumbnailInputs& s, const FramePlan& plan) {
+    thumbnailStage(s.screen, plan, s.thumbnailCanvas, s.columnMap, s.circleTable, s.thumbnailAngle,
+                   s.thumbnailCount);
+}
+
 struct Screen {
-    PluginState state;
+    ThumbnailInputs state;
     FramePlan plan;
     Screen(int32_t w, int32_t h) {
         setSize(state.screen, w, h);
@@ -77,7 +93,7 @@ TEST(Thumbnails, CopiesSitOnTheEllipseAndEndAtTheEdges) {
         Screen s(k.w, k.h);
         s.state.thumbnailCount = k.count;
         s.state.thumbnailAngle = k.angle;
-        thumbnailStage(s.state, s.plan);
+        drawThumbnails(s.state, s.plan);
         std::map<Pixel, Rgb> expected = {{{0, 0}, topLeft}, {{638, 478}, bottomRight}};
         for (const Pixel& c : k.corners) {
             expected[c] = topLeft;
@@ -101,7 +117,7 @@ TEST(Thumbnails, TheRingTurnsFasterOnBeats) {
         Screen s(64, 48);
         s.state.thumbnailAngle = k.before;
         s.plan.energyBeat = k.beat;
-        thumbnailStage(s.state, s.plan);
+        drawThumbnails(s.state, s.plan);
         EXPECT_EQ(s.state.thumbnailAngle, k.after) << k.before << (k.beat ? " beat" : "");
     }
 }
@@ -110,7 +126,7 @@ TEST(Thumbnails, GateLeavesEverythingAlone) {
     Screen s(640, 480);
     s.plan.drawThumbnails = false;
     s.state.thumbnailAngle = 17;
-    thumbnailStage(s.state, s.plan);
+    drawThumbnails(s.state, s.plan);
     EXPECT_EQ(s.state.thumbnailAngle, 17u);
     EXPECT_EQ(s.state.thumbnailCanvas.width, 0);
     EXPECT_EQ(s.changed().size(), 2u);
@@ -120,7 +136,7 @@ TEST(Thumbnails, GateLeavesEverythingAlone) {
 TEST(Thumbnails, TinyScreensAndAGrowingScreen) {
     // Screens too small for a copy, then a screen that grows: the copy's
     // block grows with it and is kept when the screen shrinks again.
-    PluginState state;
+    ThumbnailInputs state;
     FramePlan plan;
     plan.drawThumbnails = true;
     const int32_t sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 5}, {200, 100}, {40, 30}};
@@ -128,7 +144,7 @@ TEST(Thumbnails, TinyScreensAndAGrowingScreen) {
         setSize(state.screen, size[0], size[1]);
         for (int32_t count = 1; count <= 5; ++count) {
             state.thumbnailCount = count;
-            thumbnailStage(state, plan);
+            drawThumbnails(state, plan);
         }
         EXPECT_EQ(state.thumbnailCanvas.width, size[0] / 2);
         EXPECT_EQ(state.thumbnailCanvas.height, size[1] / 2);

@@ -76,7 +76,7 @@ TEST(TextOscillators, StepBouncesBackAndReverses) {
         }
         FramePlan plan;
         plan.spectrumHit = c.spectrumHit;
-        stepTextOscillators(state, plan);
+        stepTextOscillators(state.textOscillators, plan);
         for (const TextOscillator& o : state.textOscillators) {
             EXPECT_NEAR(o.value, c.value1, 1e-15) << c.value << " " << c.step;
             EXPECT_EQ(o.step, c.step1) << c.value << " " << c.step;
@@ -88,7 +88,7 @@ TEST(TextOscillators, StepsAllEightInOrder) {
     PluginState state;
     initialise(state);
     const std::array<TextOscillator, 8> before = state.textOscillators;
-    stepTextOscillators(state, FramePlan{});
+    stepTextOscillators(state.textOscillators, FramePlan{});
     for (size_t i = 0; i < 8; ++i) {
         const TextOscillator& b = before[i];
         // Oscillators that start on their maximum with a positive step
@@ -221,7 +221,8 @@ TEST(TrackTextStage, DrawsNothingAfterTheIntroWithTrackInfoOff) {
     prepare(state, 64, 48);
     state.sceneKind = 0;
     state.screen.blendMode = Xor;
-    trackTextStage(state);
+    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                   state.sceneKind, state.fadeStep);
     EXPECT_TRUE(changed(state.screen).empty());
     EXPECT_STREQ(state.textBuffer, "untouched");
     EXPECT_EQ(state.screen.blendMode, uint32_t(Xor));
@@ -234,10 +235,11 @@ TEST(TrackTextStage, IntroShowsTheIdleTextDarkenedStillAndInBothScripts) {
     for (const bool latin : {true, false}) {
         PluginState state;
         prepare(state, 120, 90);
-        state.moveText = false;
-        state.latinText = latin;
-        state.makerAddress = "example.org";
-        trackTextStage(state);
+        state.options.moveText = false;
+        state.options.latinText = latin;
+        state.options.makerAddress = "example.org";
+        trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                       state.sceneKind, state.fadeStep);
         const char* idle = "example.org\nGlimmerdot\n\n\n Click for\n   options";
         EXPECT_STREQ(state.textBuffer, idle);
         EXPECT_EQ(state.screen.blendMode, uint32_t(Add));
@@ -280,10 +282,11 @@ TEST(TrackTextStage, TrackInfoOnShowsTheHostsTextAfterTheIntro) {
     PluginState state;
     prepare(state, 64, 48);
     state.sceneKind = 3;
-    state.moveText = false;
+    state.options.moveText = false;
     state.hostQuery = &query;
-    state.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused-block", "/unused-event"});
-    trackTextStage(state);
+    state.options.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused-block", "/unused-event"});
+    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                   state.sceneKind, state.fadeStep);
     EXPECT_STREQ(state.textBuffer, "\nArtist\nTitle\nTotal:   245.30\nElapsed: 1.50\n");
     EXPECT_EQ(query.freed, 1);
     // Darkened once; the still text leaves the top row alone.
@@ -295,19 +298,21 @@ TEST(TrackTextStage, TrackInfoOnShowsTheHostsTextAfterTheIntro) {
 TEST(TrackTextStage, AnEmptyStrokeListStillDarkensOnceAndAnEmptyScreenIsHarmless) {
     PluginState state;
     prepare(state, 32, 24);
-    state.makerAddress = "";
+    state.options.makerAddress = "";
     std::strcpy(state.textBuffer, "");
     // With moveText clear, strokes stay inside the middle 80 %: the border
     // is darkened exactly once.
-    state.moveText = false;
-    trackTextStage(state);
+    state.options.moveText = false;
+    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                   state.sceneKind, state.fadeStep);
     for (int32_t x = 0; x < 32; ++x) {
         EXPECT_EQ(at(state.screen, x, 0), (Rgb{90, 10, 190})) << x;
         EXPECT_EQ(at(state.screen, x, 23), (Rgb{90, 10, 190})) << x;
     }
     PluginState empty;
     initialise(empty);
-    trackTextStage(empty);
+    trackTextStage(empty.screen, empty.textBuffer, empty.options, empty.textOscillators, empty.hostQuery,
+                   empty.sceneKind, empty.fadeStep);
     EXPECT_EQ(empty.screen.width, 0);
 }
 

@@ -6,17 +6,26 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/PluginState.h"
 #include "scene/Elements.h"
 
 namespace glimmerdot {
 namespace {
 
+// What the ring reads, with the values the plug-in starts with.
+struct RingInputs {
+    Canvas screen;
+    const CircleTable* largest = nullptr;
+    CircleTable circleTable{circleEntries, largest};
+    int32_t frameCounter = 0;
+    double ringHue = 0.2;
+};
+
 struct Ring {
-    PluginState state;
+    RingInputs state;
     AudioFrame audio;
     FramePlan plan;
     Ring(int32_t w, int32_t h) { setSize(state.screen, w, h); }
+    void draw() { waveRingStage(state.screen, plan, audio, state.circleTable, state.frameCounter, state.ringHue); }
     const uint8_t* at(int32_t x, int32_t y) { return state.screen.pixel(x, y); }
     bool lit(int32_t x, int32_t y) {
         const uint8_t* p = at(x, y);
@@ -28,7 +37,7 @@ TEST(WaveRing, SilenceLiesOnTheQuarterEllipse) {
     // v = 0.5 for every sample, so each point is (W/2 + W/4 cos, H/2 + H/4 sin).
     Ring r(320, 240);
     r.state.frameCounter = 0;
-    waveRingStage(r.state, r.plan, r.audio);
+    r.draw();
     // Samples 0, 64, 128 and 192 take angle indices 0, 50, 100 and 150.
     const std::pair<int, int> axes[] = {{240, 120}, {160, 180}, {80, 120}, {160, 60}};
     for (const auto& [x, y] : axes) {
@@ -81,7 +90,7 @@ TEST(WaveRing, SamplesTakeTheirAnglesFromTheFrameCounter) {
         r.audio.waveform[1][k.sample] = 32767;
         r.audio.waveform[0][k.sample] = -32768;  // the first channel is not used
         r.state.frameCounter = k.counter;
-        waveRingStage(r.state, r.plan, r.audio);
+        r.draw();
         long best = -1;
         std::pair<int, int> farthest;
         for (int32_t y = 0; y < 240; ++y) {
@@ -121,7 +130,7 @@ TEST(WaveRing, ColourAndBlendMode) {
         r.state.ringHue = 1.0 / 6;
         r.state.frameCounter = 0;
         r.plan.spectrumBeat = k.spectrumBeat;
-        waveRingStage(r.state, r.plan, r.audio);
+        r.draw();
         for (int32_t x = 200; x <= 319; ++x) {
             const uint8_t* p = r.at(x, 120);
             EXPECT_EQ(Rgb(p[0], p[1], p[2]), k.expected) << x;
@@ -137,7 +146,7 @@ TEST(WaveRing, GateLeavesTheScreenAlone) {
     Ring r(64, 48);
     r.plan.drawWaveRing = false;
     r.state.screen.blendMode = Xor;
-    waveRingStage(r.state, r.plan, r.audio);
+    r.draw();
     for (size_t i = 0; i < r.state.screen.pixelCount(); ++i) {
         EXPECT_EQ(r.state.screen.words()[i], 0u);
     }
@@ -157,7 +166,7 @@ TEST(WaveRing, AnyScreenSizeAndSwingStaysInside) {
         r.plan.spectrumBeat = true;
         for (int32_t f : {0, 1, 77, INT_MAX, INT_MIN}) {
             r.state.frameCounter = f;
-            waveRingStage(r.state, r.plan, r.audio);
+            r.draw();
         }
         bool any = false;
         for (size_t i = 0; i < r.state.screen.pixelCount(); ++i) {

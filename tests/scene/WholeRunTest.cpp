@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Director.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
-#include "scene/Director.h"
 #include "tests/support/FrameScript.h"
 #include "tests/support/StateCalls.h"
 
@@ -70,7 +70,7 @@ int32_t replayDrawnEffect(PluginState& scratch, const Random& before, int32_t sc
     scratch.random = before;
     scratch.sceneKind = sceneBefore;
     scratch.frameCounter = counter;
-    scratch.visualFx = true;
+    scratch.options.visualFx = true;
     scratch.scoreAccum = 0;
     scratch.scoreThreshold = 0;  // fires with the score of a frame without beats
     FramePlan plan;
@@ -97,7 +97,7 @@ RunRecord runScript() {
         // Only a change moves the threshold, and always forward.
         if (state->scoreThreshold != thresholdBefore) {
             ++record.changes;
-            if (state->visualFx) {
+            if (state->options.visualFx) {
                 record.effects.note(replayDrawnEffect(*scratch, before, sceneBefore, state->frameCounter,
                                                       state->sceneKind, record.replayMismatches),
                                     frame);

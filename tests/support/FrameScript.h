@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 namespace glimmerdot {
 

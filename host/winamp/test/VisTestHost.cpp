@@ -68,7 +68,7 @@
 #include "host/winamp/VisWindow.h"
 #include "host/winamp/test/PlayerVis.h"
 #include "host/winamp/test/WavReader.h"
-#include "plugin/Module.h"
+#include "core/Module.h"
 
 using namespace glimmerdot;
 using namespace glimmerdot::winamp;

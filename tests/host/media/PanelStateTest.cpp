@@ -33,16 +33,16 @@ TEST(PanelState, FollowsThePanelThroughRandomClicks) {
         const int32_t y = random() % 4 == 0 ? int32_t(random() % (height + 20))
                                             : row < 12 ? panelRowMiddle(row, height) : height;
         const int32_t x = int32_t(random() % width);
-        handleOptionsClick(plugin, x, y, plugin.screen);
+        handleOptionsClick(plugin.options, x, y, plugin.screen, plugin.highlightColour);
         followClick(host, x, y, width, height);
-        ASSERT_EQ(host.open, plugin.optionsVisible) << "click " << i;
-        ASSERT_EQ(host.settings.fastMachine, !plugin.slowMachine) << "click " << i;
-        ASSERT_EQ(host.settings.trackInfo, plugin.infoBlock != nullptr) << "click " << i;
-        ASSERT_EQ(host.settings.japanese, !plugin.latinText) << "click " << i;
-        ASSERT_EQ(host.settings.staticText, !plugin.moveText) << "click " << i;
-        ASSERT_EQ(host.settings.visualFx, plugin.visualFx) << "click " << i;
-        ASSERT_EQ(host.settings.zoomSpeed, plugin.zoomSpeed) << "click " << i;
-        ASSERT_EQ(host.settings.zoomReverse, !plugin.zoomForward) << "click " << i;
+        ASSERT_EQ(host.open, plugin.options.optionsVisible) << "click " << i;
+        ASSERT_EQ(host.settings.fastMachine, !plugin.options.slowMachine) << "click " << i;
+        ASSERT_EQ(host.settings.trackInfo, plugin.options.infoBlock != nullptr) << "click " << i;
+        ASSERT_EQ(host.settings.japanese, !plugin.options.latinText) << "click " << i;
+        ASSERT_EQ(host.settings.staticText, !plugin.options.moveText) << "click " << i;
+        ASSERT_EQ(host.settings.visualFx, plugin.options.visualFx) << "click " << i;
+        ASSERT_EQ(host.settings.zoomSpeed, plugin.options.zoomSpeed) << "click " << i;
+        ASSERT_EQ(host.settings.zoomReverse, !plugin.options.zoomForward) << "click " << i;
     }
 }
 

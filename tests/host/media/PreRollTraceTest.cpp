@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Module.h"
 #include "host/media/Settings.h"
-#include "plugin/Module.h"
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 

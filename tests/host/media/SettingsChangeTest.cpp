@@ -59,14 +59,14 @@ struct FreshPlugin {
 };
 
 void expectHolds(const PluginState& state, const PanelSettings& s, bool latin) {
-    EXPECT_EQ(state.slowMachine, !s.fastMachine);
-    EXPECT_EQ(state.infoBlock != nullptr, s.trackInfo);
-    EXPECT_EQ(state.latinText, latin);
-    EXPECT_EQ(state.moveText, !s.staticText);
-    EXPECT_EQ(state.visualFx, s.visualFx);
-    EXPECT_DOUBLE_EQ(state.zoomSpeed, s.zoomSpeed);
-    EXPECT_EQ(state.zoomForward, !s.zoomReverse);
-    EXPECT_FALSE(state.optionsVisible) << "the panel was left open";
+    EXPECT_EQ(state.options.slowMachine, !s.fastMachine);
+    EXPECT_EQ(state.options.infoBlock != nullptr, s.trackInfo);
+    EXPECT_EQ(state.options.latinText, latin);
+    EXPECT_EQ(state.options.moveText, !s.staticText);
+    EXPECT_EQ(state.options.visualFx, s.visualFx);
+    EXPECT_DOUBLE_EQ(state.options.zoomSpeed, s.zoomSpeed);
+    EXPECT_EQ(state.options.zoomForward, !s.zoomReverse);
+    EXPECT_FALSE(state.options.optionsVisible) << "the panel was left open";
     EXPECT_EQ(state.clickY, -1);
     EXPECT_EQ(state.sceneKind, 8) << "initialise ends the change";
 }
@@ -100,7 +100,7 @@ TEST(SettingsChange, FromAnySettingsAndEitherLanguageToAnyOther) {
                 FreshPlugin p;
                 const PanelSettings held = changeSettings(module, nullptr, from, width, height, frameMs, pixels);
                 // What the intro rule may have left after some frames.
-                p.state->latinText = latinBefore;
+                p.state->options.latinText = latinBefore;
                 const PanelSettings after = changeSettings(module, &held, to, width, height, frameMs, pixels);
                 SCOPED_TRACE(::testing::Message() << "from " << (&from - variety) << " to " << (&to - variety)
                                                   << (latinBefore ? ", Latin before" : ", katakana before"));

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "plugin/BandPool.h"
+#include "core/BandPool.h"
 
 namespace glimmerdot {
 

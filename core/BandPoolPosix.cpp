@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/BandPool.h"
+#include "core/BandPool.h"
 
 namespace glimmerdot {
 

@@ -1,4 +1,4 @@
-// The plug-in's thread pool for row bands (canvas/Bands.h).
+// The plug-in's thread pool for row bands (core/Bands.h).
 //
 // A pool of n threads is the calling thread and n - 1 workers, started when
 // the pool is made and stopped and joined when it is destroyed. run() hands
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "canvas/Bands.h"
+#include "core/Bands.h"
 
 namespace glimmerdot {
 

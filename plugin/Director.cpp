@@ -6,7 +6,7 @@
 // same order, so that a run of frames repeats its decisions exactly. Every
 // frame then turns the scene kind into the frame's zoom, fade and drawing
 // flags, and applies the colour events.
-#include "scene/Director.h"
+#include "plugin/Director.h"
 
 #include "plugin/PluginState.h"
 
@@ -109,7 +109,7 @@ void scoreBeats(PluginState& state, FramePlan& plan) {
     }
     // Without visual effects the director still fires and draws, but every
     // frame runs the plain scene.
-    if (!state.visualFx) {
+    if (!state.options.visualFx) {
         state.sceneKind = 0;
         state.colourEventKind = 0;
         state.effectKind = 0;
@@ -171,8 +171,8 @@ void applyScene(PluginState& state, FramePlan& plan) {
         break;
     }
 
-    if (!state.visualFx) {
-        state.zoomFactor = state.zoomForward ? 1.0 - state.zoomSpeed : 1.0 + state.zoomSpeed;
+    if (!state.options.visualFx) {
+        state.zoomFactor = state.options.zoomForward ? 1.0 - state.options.zoomSpeed : 1.0 + state.options.zoomSpeed;
         if (state.zoomFactor == 1.0) {
             plan.fadeAmount = uint8_t(plan.fadeAmount + 10);
         }
@@ -216,7 +216,7 @@ void applyColourEvent(PluginState& state, FramePlan& plan, const AudioFrame& aud
 void applyIntroLanguage(PluginState& state) {
     // Latin letters for the first half of the intro's threshold, then kana.
     if (state.sceneKind == introScene) {
-        state.latinText = int64_t(state.frameCounter) < state.scoreThreshold / 2;
+        state.options.latinText = int64_t(state.frameCounter) < state.scoreThreshold / 2;
     }
 }
 

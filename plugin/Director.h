@@ -2,8 +2,8 @@
 // the per-frame scene settings, the colour events and the intro language.
 #pragma once
 
-#include "plugin/FramePlan.h"
-#include "plugin/Module.h"
+#include "core/FramePlan.h"
+#include "core/Module.h"
 
 namespace glimmerdot {
 

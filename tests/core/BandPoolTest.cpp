@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/BandPool.h"
-#include "plugin/Module.h"
+#include "core/BandPool.h"
+#include "core/Module.h"
 
 namespace glimmerdot {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin/Director.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
-#include "scene/Director.h"
 
 namespace glimmerdot {
 namespace {
@@ -237,23 +237,23 @@ TEST(Director, IntroLastsUntilTheFirstThresholdAndSetsTheLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Director d;
-        d.state.latinText = false;
+        d.state.options.latinText = false;
         for (int frame = 1; frame <= c.firstChange; ++frame) {
             const FramePlan plan = d.frame(c.loud, c.spectrum, c.energy);
             ASSERT_EQ(plan.sceneChanged, frame == c.firstChange) << "frame " << frame;
             if (frame < c.firstChange) {
                 ASSERT_EQ(d.state.sceneKind, 8);
                 // Latin letters while the counter is below 100 / 2.
-                ASSERT_EQ(d.state.latinText, frame < 50) << "frame " << frame;
+                ASSERT_EQ(d.state.options.latinText, frame < 50) << "frame " << frame;
             }
         }
         EXPECT_NE(d.state.sceneKind, 8);
         // The rule no longer applies: what it left stays in force.
-        const bool left = d.state.latinText;
+        const bool left = d.state.options.latinText;
         for (int frame = 0; frame < 60; ++frame) {
             d.frame(false);
         }
-        EXPECT_EQ(d.state.latinText, left);
+        EXPECT_EQ(d.state.options.latinText, left);
     }
 }
 
@@ -268,14 +268,14 @@ TEST(Director, IntroThroughTheWholePipeline) {
         audio.waveform[0][i] = audio.waveform[1][i] = int16_t(i % 2 == 0 ? 0 : -32768);
     }
     std::vector<uint32_t> pixels(64 * 48);
-    state.latinText = false;
+    state.options.latinText = false;
     for (int frame = 1; frame <= 50; ++frame) {
         audio.timeStamp = 100000 + 33 * frame;
         renderFrame(state, pixels.data(), 64, 48, 64, &audio);
         ASSERT_EQ(state.scoreAccum, 2 * frame);
         ASSERT_EQ(state.sceneKind == 8, frame < 50) << "frame " << frame;
         ASSERT_EQ(state.scoreThreshold > 100, frame == 50) << "frame " << frame;
-        ASSERT_TRUE(state.latinText) << "frame " << frame;
+        ASSERT_TRUE(state.options.latinText) << "frame " << frame;
     }
 }
 
@@ -594,11 +594,11 @@ TEST(Director, WithoutVisualEffectsEveryFrameIsThePlainScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoomSpeed << (c.forward ? " forward" : " reverse"));
         Director d;
-        d.state.visualFx = false;
-        d.state.zoomSpeed = c.zoomSpeed;
-        d.state.zoomForward = c.forward;
+        d.state.options.visualFx = false;
+        d.state.options.zoomSpeed = c.zoomSpeed;
+        d.state.options.zoomForward = c.forward;
         d.state.xorColour = Rgb{0, 255, 0};  // set before the switch
-        d.state.latinText = false;
+        d.state.options.latinText = false;
         int changes = 0;
         for (int frame = 1; frame <= 400; ++frame) {
             const Random before = d.state.random;
@@ -619,7 +619,7 @@ TEST(Director, WithoutVisualEffectsEveryFrameIsThePlainScene) {
             ASSERT_FALSE(plan.clearScreen);
         }
         EXPECT_GE(changes, 4);
-        EXPECT_FALSE(d.state.latinText);  // the intro rule never ran
+        EXPECT_FALSE(d.state.options.latinText);  // the intro rule never ran
     }
 }
 

@@ -1,7 +1,7 @@
-// The pool of the Windows DLL: no worker threads, every task runs on the
-// caller, in order. MinGW's Win32 thread model has no std::thread, and a
-// DLL must not wait for threads of its own while Windows unloads it.
-#include "plugin/BandPool.h"
+// The pool of the browser build: no worker threads, every task runs on
+// the caller, in order (the module runs on the page's worker without shared
+// memory).
+#include "core/BandPool.h"
 
 namespace glimmerdot {
 
