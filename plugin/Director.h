@@ -1,5 +1,7 @@
 // The scene director: beat score, scene changes with their random draws,
 // the per-frame scene settings, the colour events and the intro language.
+// It reads and writes much of the state record, the random source and the
+// panel's settings among it, so it stands beside the pipeline it conducts.
 #pragma once
 
 #include "core/FramePlan.h"
