@@ -16,6 +16,12 @@ using Pixel = std::pair<int, int>;
 
 bool sameState(const Random& a, const Random& b) { return a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3; }
 
+// The stage on the records of the state that it reads and moves.
+void fly(PluginState& state, const FramePlan& plan) {
+    particleStage(state.screen, plan, state.particles, state.random, state.particleCursor,
+                  *state.largestCircleTable);
+}
+
 // A 320 x 240 screen with every particle parked where it neither draws
 // nor is reborn: distance 1.4 to the right (centre x = 1.2 * 320 = 384),
 // growth 1.0, so 1.4 or, while turning, 1.456 after the move.
@@ -81,8 +87,7 @@ TEST(Particles, MoveTurnAndRebirth) {
         f.plan.spectrumHit = k.hit;
         Random expected = f.state.random;
         uint32_t cursor = f.state.particleCursor;
-        particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
-                      *f.state.largestCircleTable);
+        fly(f.state, f.plan);
         if (k.reborn) {
             expectDrawn(p, nextDraw(expected, cursor));
             EXPECT_EQ(f.state.particleCursor, cursor);
@@ -107,8 +112,7 @@ TEST(Particles, RebirthsDrawInParticleOrderAndShowAtOnce) {
     const Expected first = nextDraw(g, cursor);
     const Expected second = nextDraw(g, cursor);
     f.state.screen.blendMode = Xor;
-    particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
-                  *f.state.largestCircleTable);
+    fly(f.state, f.plan);
     expectDrawn(f.state.particles[3], first);
     expectDrawn(f.state.particles[7], second);
     EXPECT_TRUE(sameState(f.state.random, g));
@@ -149,8 +153,7 @@ TEST(Particles, DiscsAtTheirPlacesAddedAndClipped) {
         fill(f.state.screen, 5, 6, 7);
         f.state.screen.blendMode = Xor;  // the stage sets Add itself
         f.state.particles[10] = Particle{k.distance, k.radiusFactor, Rgb{200, 201, 202}, k.angle, k.growth};
-        particleStage(f.state.screen, f.plan, f.state.particles, f.state.random, f.state.particleCursor,
-                      *f.state.largestCircleTable);
+        fly(f.state, f.plan);
         const std::set<Pixel> disc(k.disc.begin(), k.disc.end());
         for (int32_t y = 0; y < 240; ++y) {
             for (int32_t x = 0; x < 320; ++x) {
@@ -173,8 +176,7 @@ TEST(Particles, AnyScreenSizeIsSafe) {
         FramePlan plan;
         for (int frame = 0; frame < 300; ++frame) {
             plan.spectrumHit = frame % 3 == 0;
-            particleStage(state.screen, plan, state.particles, state.random, state.particleCursor,
-                          *state.largestCircleTable);
+            fly(state, plan);
         }
         for (const Particle& p : state.particles) {
             EXPECT_LT(p.distance, 1.5);

@@ -209,6 +209,12 @@ TEST(TrackTextMapping, SegmentsAreGreyLinesInTheCanvasMode) {
     drawTrackStrokes(empty, strokes, true, fullScreen);
 }
 
+// The stage on the records of the state that it reads.
+void runStage(PluginState& state) {
+    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
+                   state.sceneKind, state.fadeStep);
+}
+
 // The state of a frame in which the stage runs, on a painted screen.
 void prepare(PluginState& state, int32_t w, int32_t h) {
     initialise(state);
@@ -221,8 +227,7 @@ TEST(TrackTextStage, DrawsNothingAfterTheIntroWithTrackInfoOff) {
     prepare(state, 64, 48);
     state.sceneKind = 0;
     state.screen.blendMode = Xor;
-    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                   state.sceneKind, state.fadeStep);
+    runStage(state);
     EXPECT_TRUE(changed(state.screen).empty());
     EXPECT_STREQ(state.textBuffer, "untouched");
     EXPECT_EQ(state.screen.blendMode, uint32_t(Xor));
@@ -238,8 +243,7 @@ TEST(TrackTextStage, IntroShowsTheIdleTextDarkenedStillAndInBothScripts) {
         state.options.moveText = false;
         state.options.latinText = latin;
         state.options.makerAddress = "example.org";
-        trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                       state.sceneKind, state.fadeStep);
+        runStage(state);
         const char* idle = "example.org\nGlimmerdot\n\n\n Click for\n   options";
         EXPECT_STREQ(state.textBuffer, idle);
         EXPECT_EQ(state.screen.blendMode, uint32_t(Add));
@@ -285,8 +289,7 @@ TEST(TrackTextStage, TrackInfoOnShowsTheHostsTextAfterTheIntro) {
     state.options.moveText = false;
     state.hostQuery = &query;
     state.options.infoBlock = std::make_unique<SharedInfoBlock>(SharedMemoryNames{"/unused-block", "/unused-event"});
-    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                   state.sceneKind, state.fadeStep);
+    runStage(state);
     EXPECT_STREQ(state.textBuffer, "\nArtist\nTitle\nTotal:   245.30\nElapsed: 1.50\n");
     EXPECT_EQ(query.freed, 1);
     // Darkened once; the still text leaves the top row alone.
@@ -303,16 +306,14 @@ TEST(TrackTextStage, AnEmptyStrokeListStillDarkensOnceAndAnEmptyScreenIsHarmless
     // With moveText clear, strokes stay inside the middle 80 %: the border
     // is darkened exactly once.
     state.options.moveText = false;
-    trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                   state.sceneKind, state.fadeStep);
+    runStage(state);
     for (int32_t x = 0; x < 32; ++x) {
         EXPECT_EQ(at(state.screen, x, 0), (Rgb{90, 10, 190})) << x;
         EXPECT_EQ(at(state.screen, x, 23), (Rgb{90, 10, 190})) << x;
     }
     PluginState empty;
     initialise(empty);
-    trackTextStage(empty.screen, empty.textBuffer, empty.options, empty.textOscillators, empty.hostQuery,
-                   empty.sceneKind, empty.fadeStep);
+    runStage(empty);
     EXPECT_EQ(empty.screen.width, 0);
 }
 
