@@ -11,15 +11,14 @@
 //     end in their own time: waited for, up to a minute).
 // Prints what failed on standard error; exit status 0 when all passed.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
+#include "host/windows/ProcessThreads.h"
 #include "plugin/BandPool.h"
+#include "tests/support/TaskHits.h"
 
 using namespace glimmerdot;
 
@@ -34,18 +33,6 @@ void check(bool ok, const char* what, long a = 0, long b = 0) {
         std::fprintf(stderr, "\n");
         ++failures;
     }
-}
-
-struct Hits {
-    std::vector<std::atomic<int32_t>> count;
-    std::atomic<int32_t> total{0};
-    explicit Hits(int32_t n) : count(size_t(n)) {}
-};
-
-void hit(void* context, int32_t index) {
-    auto& hits = *static_cast<Hits*>(context);
-    ++hits.count[size_t(index)];
-    ++hits.total;
 }
 
 // Each task waits until both have started: only two threads at once can
@@ -66,22 +53,6 @@ void meet(void* context, int32_t) {
         }
         Sleep(1);
     }
-}
-
-int32_t threadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        return -1;
-    }
-    const DWORD self = GetCurrentProcessId();
-    int32_t n = 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        n += entry.th32OwnerProcessID == self ? 1 : 0;
-    }
-    CloseHandle(snapshot);
-    return n;
 }
 
 }  // namespace
@@ -135,11 +106,7 @@ int main() {
             break;
         }
     }
-    int32_t threadsAfter = threadsOfThisProcess();
-    for (int32_t waited = 0; threadsAfter > threadsBefore && waited < 60000; waited += 10) {
-        Sleep(10);
-        threadsAfter = threadsOfThisProcess();
-    }
+    const int32_t threadsAfter = threadsDownTo(threadsBefore);
     check(threadsAfter <= threadsBefore, "%ld threads before the pools, still %ld a minute after", threadsBefore,
           threadsAfter);
 

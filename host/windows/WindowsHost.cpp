@@ -13,8 +13,9 @@
 // ECX, the callee pops its arguments), so the DLL calls this object exactly
 // as it calls the query object of a player built with those compilers.
 //
-// Usage: glimmerdot-host [--frames N] [--no-query] [--reload N] DLL
+// Usage: glimmerdot-host [--frames N] [--size WxH] [--no-query] [--reload N] DLL
 //   --frames N   run frames 0 .. N-1 of the script (default: all of it)
+//   --size WxH   at another frame size, as tools/framehashes --size
 //   --no-query   never hand the plug-in a query object, so that with Track
 //                Info On it reads the shared block
 //   --reload N   load the DLL N times, run the frames in each load and free
@@ -32,8 +33,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "host/windows/ProcessThreads.h"
 #include "plugin/Module.h"
 #include "tests/support/FrameScript.h"
 
@@ -53,6 +53,7 @@ struct Options {
     int32_t frames = scriptFrames;
     bool noQuery = false;
     int32_t reloads = 0;
+    ScriptSize size;
     const char* module = nullptr;
 };
 
@@ -66,6 +67,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.frames = int32_t(n);
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (!parseScriptSize(argv[++i], options.size)) {
+                return false;
+            }
         } else if (std::strcmp(argv[i], "--no-query") == 0) {
             options.noQuery = true;
         } else if (std::strcmp(argv[i], "--reload") == 0 && i + 1 < argc) {
@@ -111,23 +116,6 @@ HMODULE load(const char* path) {
     return module;
 }
 
-// The threads of this process now, or -1 when the system will not say.
-int32_t threadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        return -1;
-    }
-    const DWORD self = GetCurrentProcessId();
-    int32_t n = 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        n += entry.th32OwnerProcessID == self ? 1 : 0;
-    }
-    CloseHandle(snapshot);
-    return n;
-}
-
 const char* fileName(const char* path) {
     const char* slash = std::strrchr(path, '\\');
     const char* other = std::strrchr(path, '/');
@@ -147,7 +135,8 @@ int reloadRun(const Options& options) {
         }
         std::vector<uint64_t> hashes;
         const bool clean = runFrameScript(callsFor(*descriptor, options), options.frames,
-                                          [&hashes](int32_t, uint64_t hash, const uint32_t*) { hashes.push_back(hash); });
+                                          [&hashes](int32_t, uint64_t hash, const uint32_t*) { hashes.push_back(hash); },
+                                          options.size);
         threadsLoaded = std::max(threadsLoaded, threadsOfThisProcess());
         if (!FreeLibrary(module)) {
             std::fprintf(stderr, "glimmerdot-host: FreeLibrary failed in load %d\n", int(load + 1));
@@ -180,11 +169,7 @@ int reloadRun(const Options& options) {
         }
     }
     // The pool's threads end after the library has gone, in their own time.
-    int32_t threadsAfter = threadsOfThisProcess();
-    for (int32_t waited = 0; threadsAfter > threadsBefore && waited < 60000; waited += 10) {
-        Sleep(10);
-        threadsAfter = threadsOfThisProcess();
-    }
+    const int32_t threadsAfter = threadsDownTo(threadsBefore);
     if (threadsBefore < 0 || threadsAfter < 0) {
         std::fprintf(stderr, "glimmerdot-host: the threads of this process could not be listed\n");
         return 1;
@@ -207,7 +192,7 @@ int reloadRun(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: glimmerdot-host [--frames N] [--no-query] [--reload N] DLL\n");
+        std::fprintf(stderr, "usage: glimmerdot-host [--frames N] [--size WxH] [--no-query] [--reload N] DLL\n");
         return 2;
     }
     // Plain line feeds, as the native tool prints them.
@@ -223,5 +208,5 @@ int main(int argc, char** argv) {
     const PluginCalls calls = callsFor(*descriptor, options);
     // The module stays loaded: the player unloads a plug-in only at exit,
     // and the script's query object dies with this function.
-    return printFrameHashes(calls, options.frames, "glimmerdot-host") ? 0 : 1;
+    return printFrameHashes(calls, options.frames, "glimmerdot-host", options.size) ? 0 : 1;
 }
