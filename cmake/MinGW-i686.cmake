@@ -2,8 +2,8 @@
 #
 # The win32-threads variant of the compiler is named explicitly, so that the
 # result does not depend on which variant the system's alternatives point
-# at: the plug-in starts no threads, and this variant needs no threading
-# DLL at run time.
+# at: this variant needs no threading DLL at run time (the plug-in's
+# threads are Windows' own thread pool, core/BandPoolWin32.cpp).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

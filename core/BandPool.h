@@ -5,9 +5,8 @@
 // the tasks out one at a time to whichever thread is free, the caller
 // included, and returns when the last has finished; the caller keeps taking
 // tasks until none is left, so a pool whose workers never wake still
-// finishes every pass. Where the platform build has no threads (the Windows
-// DLL, the browser) the pool has no workers and runs every task on the
-// caller.
+// finishes every pass. Where the platform build has no threads (the
+// browser) the pool has no workers and runs every task on the caller.
 #pragma once
 
 #include <cstdint>

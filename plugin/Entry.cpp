@@ -4,9 +4,15 @@
 // The process-wide state is this file's one static object, so its
 // construction at load (and with it the order of the first random draws)
 // does not depend on the order in which static objects of other files are
-// built.
-#include "core/Module.h"
+// built. It goes when the library unloads; on Windows that is while the
+// system holds the loader lock, which the thread pool allows for
+// (core/BandPoolWin32.cpp).
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "plugin/LinkedState.h"
+#include "core/Module.h"
 #include "plugin/Pipeline.h"
 #include "plugin/PluginState.h"
 #include "plugin/RenderThreads.h"
@@ -24,6 +30,21 @@ const PluginState& glimmerdot::linkedState() { return state; }
 void glimmerdot::setRenderThreads(int32_t threads) { state.threadSetting = std::max(threads, 0); }
 
 int32_t glimmerdot::renderThreads() { return renderThreadsFor(state.threadSetting); }
+
+void glimmerdot::stopRenderThreads() { state.bandPool.reset(); }
+
+#ifdef _WIN32
+// Called before the static objects are destroyed. When the process ends
+// (reserved is not null) Windows has already stopped every other thread,
+// the pool's among them, and what they held is in whatever state they left
+// it: the pool is left alone rather than closed.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
+        static_cast<void>(state.bandPool.release());
+    }
+    return TRUE;
+}
+#endif
 
 extern "C" {
 

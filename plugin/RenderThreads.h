@@ -13,8 +13,14 @@ namespace glimmerdot {
 
 void setRenderThreads(int32_t threads);
 
-// The threads the setting asks for at the next frame (builds without
-// threads, the Windows DLL and the browser, draw on one regardless).
+// The threads the setting asks for at the next frame (a build without
+// threads, the browser's, draws on one regardless).
 int32_t renderThreads();
+
+// Stops the threads that draw the frames now, for a host that is done
+// with the plug-in but may keep the library loaded (a player's quit call);
+// the next frame starts them again. Like every entry point, call it from
+// the thread that renders.
+void stopRenderThreads();
 
 }  // namespace glimmerdot

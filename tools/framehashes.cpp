@@ -69,24 +69,6 @@ struct Options {
     const char* module = nullptr;
 };
 
-// "WxH", each side 1 .. 16384.
-bool parseSize(const char* text, ScriptSize& size) {
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || *end != 'x') {
-        return false;
-    }
-    const char* second = end + 1;
-    const long h = std::strtol(second, &end, 10);
-    if (end == second || *end != 0 || w < 1 || h < 1 || w > 16384 || h > 16384) {
-        return false;
-    }
-    size.width = int32_t(w);
-    size.height = int32_t(h);
-    size.pitch = int32_t(w) + 8;
-    return true;
-}
-
 bool parseTime(const char* text, uint32_t& value) {
     char* end = nullptr;
     const unsigned long long v = std::strtoull(text, &end, 10);
@@ -107,7 +89,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
             }
             options.frames = int32_t(n);
         } else if (std::strcmp(a, "--size") == 0 && i + 1 < argc) {
-            if (!parseSize(argv[++i], options.size)) {
+            if (!parseScriptSize(argv[++i], options.size)) {
                 return false;
             }
         } else if (std::strcmp(a, "--threads") == 0 && i + 1 < argc) {

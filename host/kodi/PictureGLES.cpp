@@ -2,13 +2,13 @@
 // boards), GLSL ES 1.00. OpenGL ES 2 takes no BGRA upload: the plug-in's
 // B, G, R, X bytes go in as RGBA and the shader swaps red and blue back.
 // There are no vertex array objects either, so the two attributes the
-// quad uses are saved and put back.
+// quad uses are saved and put back. The steps shared with desktop OpenGL
+// are in PictureSteps.h.
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include <cstdio>
-
 #include "host/kodi/Picture.h"
+#include "host/kodi/PictureSteps.h"
 
 namespace glimmerdot::kodi {
 
@@ -27,110 +27,9 @@ varying vec2 uv;
 void main() { gl_FragColor = vec4(texture2D(picture, uv).bgr, 1.0); }
 )";
 
-constexpr GLuint positionSlot = 0;
-constexpr GLuint coordSlot = 1;
-
-GLuint compile(GLenum kind, const char* source, std::string& log) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char text[512] = {};
-        glGetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
-        log += text;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link(std::string& log) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, log);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, log);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, positionSlot, "position");
-        glBindAttribLocation(program, coordSlot, "coord");
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char text[512] = {};
-            glGetProgramInfoLog(program, sizeof text - 1, nullptr, text);
-            log += text;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex != 0) {
-        glDeleteShader(vertex);
-    }
-    if (fragment != 0) {
-        glDeleteShader(fragment);
-    }
-    return program;
-}
-
-GLint integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-void setEnabled(GLenum capability, bool on) {
-    if (on) {
-        glEnable(capability);
-    } else {
-        glDisable(capability);
-    }
-}
-
-// One vertex attribute as it was set before the draw.
-struct Attribute {
-    GLint enabled = 0, size = 4, type = GL_FLOAT, normalized = 0, stride = 0, buffer = 0;
-    void* pointer = nullptr;
-};
-
-Attribute saveAttribute(GLuint slot) {
-    Attribute a;
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a.enabled);
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.size);
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_TYPE, &a.type);
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &a.normalized);
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a.stride);
-    glGetVertexAttribiv(slot, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a.buffer);
-    glGetVertexAttribPointerv(slot, GL_VERTEX_ATTRIB_ARRAY_POINTER, &a.pointer);
-    return a;
-}
-
-void restoreAttribute(GLuint slot, const Attribute& a) {
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(a.buffer));
-    glVertexAttribPointer(slot, a.size, GLenum(a.type), GLboolean(a.normalized), a.stride, a.pointer);
-    if (a.enabled != 0) {
-        glEnableVertexAttribArray(slot);
-    } else {
-        glDisableVertexAttribArray(slot);
-    }
-}
-
 }  // namespace
 
-struct Picture::Objects {
-    GLuint program = 0;
-    GLint sampler = -1;
-    GLuint texture = 0;
-    GLuint buffer = 0;
-    int32_t width = 0, height = 0;  // of the texture
-    GLint filter = 0;                // its filter, once set
-    bool hasPicture = false;
-    ScreenArea lastArea{-1, -1, -1, -1};
-    int32_t lastViewport[4] = {};
-};
+struct Picture::Objects : steps::Objects {};
 
 Picture::Picture() = default;
 
@@ -138,10 +37,7 @@ Picture::~Picture() = default;
 
 void Picture::release() {
     if (gl_) {
-        Objects& o = *gl_;
-        if (o.program != 0) glDeleteProgram(o.program);
-        if (o.texture != 0) glDeleteTextures(1, &o.texture);
-        if (o.buffer != 0) glDeleteBuffers(1, &o.buffer);
+        steps::release(*gl_);
     }
     gl_.reset();
     failed_ = false;
@@ -166,7 +62,7 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
             return;
         }
         std::string log;
-        o.program = link(log);
+        o.program = steps::link(vertexSource, fragmentSource, nullptr, log);
         if (o.program == 0) {
             error_ = "the picture's shaders do not build: " + log;
             failed_ = true;
@@ -177,98 +73,19 @@ void Picture::show(const uint32_t* pixels, int32_t width, int32_t height, const 
     Objects& o = *gl_;
 
     // What is changed below, to be put back.
-    const GLint program = integer(GL_CURRENT_PROGRAM);
-    const GLint activeTexture = integer(GL_ACTIVE_TEXTURE);
-    glActiveTexture(GL_TEXTURE0);
-    const GLint texture = integer(GL_TEXTURE_BINDING_2D);
-    const GLint arrayBuffer = integer(GL_ARRAY_BUFFER_BINDING);
-    const GLint unpackAlignment = integer(GL_UNPACK_ALIGNMENT);
-    const bool blend = glIsEnabled(GL_BLEND) == GL_TRUE;
-    const bool depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    const bool cull = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-    const bool stencil = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
-    const Attribute savedPosition = saveAttribute(positionSlot);
-    const Attribute savedCoord = saveAttribute(coordSlot);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const steps::Saved saved = steps::save();
+    const steps::Attribute savedPosition = steps::saveAttribute(steps::positionSlot);
+    const steps::Attribute savedCoord = steps::saveAttribute(steps::coordSlot);
 
-    if (o.texture == 0) {
-        glGenTextures(1, &o.texture);
-    }
-    glBindTexture(GL_TEXTURE_2D, o.texture);
-    if (pixels != nullptr && width > 0 && height > 0) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (width != o.width || height != o.height) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            o.width = width;
-            o.height = height;
-            o.filter = 0;
-        }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        o.hasPicture = true;
-    }
-
-    if (o.hasPicture && area.width > 0 && area.height > 0 && viewport[2] > 0 && viewport[3] > 0) {
-        // Pixel for pixel when the picture fills the area at its own size,
-        // smoothed when it is scaled.
-        const GLint filter = area.width == o.width && area.height == o.height ? GL_NEAREST : GL_LINEAR;
-        if (filter != o.filter) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-            o.filter = filter;
-        }
-        if (o.buffer == 0) {
-            glGenBuffers(1, &o.buffer);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, o.buffer);
-        const bool sameViewport = viewport[0] == o.lastViewport[0] && viewport[1] == o.lastViewport[1] &&
-                                  viewport[2] == o.lastViewport[2] && viewport[3] == o.lastViewport[3];
-        const bool sameArea = area.x == o.lastArea.x && area.y == o.lastArea.y && area.width == o.lastArea.width &&
-                              area.height == o.lastArea.height;
-        if (!sameViewport || !sameArea) {
-            // The area from the top left of the viewport, in GL's
-            // coordinates from -1 (left, bottom) to 1; the picture's
-            // first row at the top.
-            const float left = 2.0f * float(area.x) / float(viewport[2]) - 1.0f;
-            const float right = 2.0f * float(area.x + area.width) / float(viewport[2]) - 1.0f;
-            const float top = 1.0f - 2.0f * float(area.y) / float(viewport[3]);
-            const float bottom = 1.0f - 2.0f * float(area.y + area.height) / float(viewport[3]);
-            const GLfloat quad[16] = {left, top, 0.0f, 0.0f, right, top, 1.0f, 0.0f,
-                                      left, bottom, 0.0f, 1.0f, right, bottom, 1.0f, 1.0f};
-            glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-            o.lastArea = area;
-            for (int i = 0; i < 4; ++i) {
-                o.lastViewport[i] = viewport[i];
-            }
-        }
-        glVertexAttribPointer(positionSlot, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
-        glVertexAttribPointer(coordSlot, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
-                              reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
-        glEnableVertexAttribArray(positionSlot);
-        glEnableVertexAttribArray(coordSlot);
-        glUseProgram(o.program);
-        glUniform1i(o.sampler, 0);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_STENCIL_TEST);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    steps::upload(o, pixels, width, height, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+    if (steps::drawable(o, area, saved)) {
+        steps::draw(o, area, saved);
     }
 
     // Back as it was.
-    setEnabled(GL_BLEND, blend);
-    setEnabled(GL_DEPTH_TEST, depth);
-    setEnabled(GL_CULL_FACE, cull);
-    setEnabled(GL_STENCIL_TEST, stencil);
-    glUseProgram(GLuint(program));
-    restoreAttribute(positionSlot, savedPosition);
-    restoreAttribute(coordSlot, savedCoord);
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glActiveTexture(GLenum(activeTexture));
+    steps::restoreAttribute(steps::positionSlot, savedPosition);
+    steps::restoreAttribute(steps::coordSlot, savedCoord);
+    steps::restore(saved);
 }
 
 }  // namespace glimmerdot::kodi

@@ -11,8 +11,10 @@
 //   is due, maps the player's data (VisAudio.h), renders at the window's
 //   inner size and shows the frame. It returns 1 once the user has closed
 //   the window, so that the player ends the visualization.
-// - Quit destroys the window and keeps the settings the user changed on
-//   the panel (or the window's new size) in the file.
+// - Quit destroys the window, keeps the settings the user changed on the
+//   panel (or the window's new size) in the file and stops the plug-in's
+//   threads (a player may keep the DLL loaded; the next Render starts
+//   them again).
 //
 // The track: the player's window title gives "Artist / Title" and the
 // player's own messages the times (TitleQuery); where the title is not
@@ -41,6 +43,7 @@
 #include "host/winamp/VisInterface.h"
 #include "host/winamp/VisWindow.h"
 #include "core/Module.h"
+#include "plugin/RenderThreads.h"
 
 extern "C" glimmerdot::ModuleDescriptor* QueryModule();
 
@@ -286,6 +289,7 @@ void quitEntry(VisModule*) {
     closePanel(*session);
     closeVisWindow(session->window);
     plugin().receiveQuery(nullptr);
+    stopRenderThreads();
     session.reset();
 }
 

@@ -18,21 +18,10 @@
 
 #include "core/BandPool.h"
 #include "core/Module.h"
+#include "tests/support/TaskHits.h"
 
 namespace glimmerdot {
 namespace {
-
-struct Hits {
-    std::vector<std::atomic<int32_t>> count;
-    std::atomic<int32_t> total{0};
-    explicit Hits(int32_t n) : count(size_t(n)) {}
-};
-
-void hit(void* context, int32_t index) {
-    auto& hits = *static_cast<Hits*>(context);
-    ++hits.count[size_t(index)];
-    ++hits.total;
-}
 
 TEST(BandPool, RunsEveryTaskOnceOnEveryThreadCount) {
     for (int32_t threads : {1, 2, 5}) {

@@ -2,6 +2,7 @@
 #include "tests/support/FrameScript.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace glimmerdot {
@@ -246,6 +247,23 @@ std::string hashText(uint64_t hash) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+bool parseScriptSize(const char* text, ScriptSize& size) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || *end != 'x') {
+        return false;
+    }
+    const char* second = end + 1;
+    const long h = std::strtol(second, &end, 10);
+    if (end == second || *end != 0 || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    size.width = int32_t(w);
+    size.height = int32_t(h);
+    size.pitch = int32_t(w) + scriptPitch - scriptWidth;
+    return true;
 }
 
 bool printFrameHashes(const PluginCalls& calls, int32_t frames, const char* program, const ScriptSize& size) {

@@ -85,6 +85,11 @@ bool runFrameScript(const PluginCalls& calls, int32_t frames,
 
 std::string hashText(uint64_t hash);
 
+// A frame size given as "WxH", each side 1 .. 16384, into `size` with rows
+// padded by 8 pixels as at the script's own size; false when the text is
+// not one.
+bool parseScriptSize(const char* text, ScriptSize& size);
+
 // Runs the script and prints "FRAME HASH" per line on standard output, the
 // form in which native and Windows runs are compared. On a broken host
 // contract it says so on standard error, naming `program`, and returns

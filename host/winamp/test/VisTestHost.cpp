@@ -15,8 +15,10 @@
 //     and moves from frame to frame;
 //   - a click in the middle of the window opens the options panel: its
 //     light green text shows up in the picture;
-//   - Quit destroys the window; Init again without unloading starts
-//     with the panel closed; after the next Quit the DLL unloads;
+//   - Quit destroys the window and stops the plug-in's threads though the
+//     DLL stays loaded (the process is back to the threads it had before
+//     Init, waited for up to a minute); Init again without unloading
+//     starts with the panel closed; after the next Quit the DLL unloads;
 //   - a second load: a double click makes the window fullscreen without
 //     opening the panel, Alt+Enter takes it back, a key pressed in it
 //     reaches the player's window, and closing the window makes the next
@@ -68,6 +70,7 @@
 #include "host/winamp/VisWindow.h"
 #include "host/winamp/test/PlayerVis.h"
 #include "host/winamp/test/WavReader.h"
+#include "host/windows/ProcessThreads.h"
 #include "core/Module.h"
 
 using namespace glimmerdot;
@@ -350,6 +353,7 @@ void unload(Loaded& l, const char* path) {
 int check(const Options& o, const WavSound& sound) {
     const PlayerVisAnalyser analyser;
     Loaded l = load(o.vis);
+    const int32_t threadsBeforeInit = threadsOfThisProcess();
     init(l, sound);
     HWND hwnd = moduleWindow();
     if (hwnd == nullptr || !IsWindowVisible(hwnd)) {
@@ -418,6 +422,10 @@ int check(const Options& o, const WavSound& sound) {
     l.module->Quit(l.module);
     if (IsWindow(hwnd) || moduleWindow() != nullptr) {
         fail("Quit left the module's window");
+    }
+    const int32_t threadsAfterQuit = threadsDownTo(threadsBeforeInit);
+    if (threadsBeforeInit < 0 || threadsAfterQuit > threadsBeforeInit) {
+        fail("%d threads before Init, still %d a minute after Quit", int(threadsBeforeInit), int(threadsAfterQuit));
     }
     // Started again without unloading (some players keep the DLL): the
     // panel that was open at Quit is closed.
@@ -581,6 +589,7 @@ int toggleVisualFx(const Options& o, const WavSound& sound) {
     }
     const PlayerVisAnalyser analyser;
     Loaded l = load(o.vis);
+    const int32_t threadsBeforeInit = threadsOfThisProcess();
     init(l, sound);
     HWND hwnd = moduleWindow();
     if (hwnd == nullptr) {
@@ -631,6 +640,7 @@ double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_I
 int bench(const Options& o, const WavSound& sound) {
     const PlayerVisAnalyser analyser;
     Loaded l = load(o.vis);
+    const int32_t threadsBeforeInit = threadsOfThisProcess();
     init(l, sound);
     HWND hwnd = moduleWindow();
     if (hwnd == nullptr) {

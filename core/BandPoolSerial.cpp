@@ -1,6 +1,6 @@
-// The pool of the browser build: no worker threads, every task runs on
-// the caller, in order (the module runs on the page's worker without shared
-// memory).
+// The pool of a build without threads (the browser, whose module runs on
+// the page's worker without shared memory): no workers, every task runs on
+// the caller, in order.
 #include "core/BandPool.h"
 
 namespace glimmerdot {
