@@ -65,6 +65,24 @@ void useTrack(WebHost& h, std::unique_ptr<web::WebTrack> track) {
     h.previous.reset();
 }
 
+// The decoded samples in the staging area (gdInput) as the planes of
+// `channels` channels of `frames` samples each, one after the other.
+std::vector<const float*> stagedPlanes(const WebHost& h, int32_t channels, int32_t frames) {
+    std::vector<const float*> planes(static_cast<size_t>(channels));
+    for (size_t c = 0; c < planes.size(); ++c) {
+        planes[c] = h.input.data() + c * size_t(frames);
+    }
+    return planes;
+}
+
+bool stagedFits(const WebHost& h, int32_t channels, int32_t frames) {
+    return channels > 0 && channels <= 64 && frames >= 0 && size_t(frames) * size_t(channels) <= h.input.size();
+}
+
+}  // namespace
+
+extern "C" {
+
 // Loads the module (QueryModule); 0 when it has no descriptor. The first
 // initialise comes with gdApplySettings, as in render: an extra one would
 // move the plug-in's random draws.
@@ -104,23 +122,6 @@ EMSCRIPTEN_KEEPALIVE const char* gdDisplayString() {
     return h.display.c_str();
 }
 
-// The decoded samples in the staging area (gdInput) as the planes of
-// `channels` channels of `frames` samples each, one after the other.
-std::vector<const float*> stagedPlanes(const WebHost& h, int32_t channels, int32_t frames) {
-    std::vector<const float*> planes(static_cast<size_t>(channels));
-    for (size_t c = 0; c < planes.size(); ++c) {
-        planes[c] = h.input.data() + c * size_t(frames);
-    }
-    return planes;
-}
-
-bool stagedFits(const WebHost& h, int32_t channels, int32_t frames) {
-    return channels > 0 && channels <= 64 && frames >= 0 && size_t(frames) * size_t(channels) <= h.input.size();
-}
-
-}  // namespace
-
-extern "C" {
 
 // The track from the staging area: `frames` samples of each of `channels`
 // channels (planar, as the browser decodes them) at `rate`, converted to
