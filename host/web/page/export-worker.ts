@@ -9,7 +9,7 @@ import {
   AudioSampleSource,
   Mp4OutputFormat,
   Output,
-  QUALITY_HIGH,
+  Quality,
   StreamTarget,
   VideoSample,
   VideoSampleSource,
@@ -112,13 +112,18 @@ function hashPixels(words: Uint32Array): string {
   return h.toString(16).padStart(8, '0');
 }
 
-// VP9 at mediabunny's high quality; H.264 at the bits per pixel that keep
-// its pictures as close to render's frames as render's own MP4 (SSIM
-// 0.978 for the demo at 720p, render's 0.974): the picture's fine
-// particles and text need several times the usual rate.
+// VP9 at a constant quantizer and H.264 at a bit rate, each chosen to keep
+// its pictures as close to render's frames as render's own videos (the
+// demo at 720p, 30 s: SSIM 0.976 for VP9, render's WebM 0.974; 0.981 for
+// H.264, render's MP4 0.974): the picture's fine particles and text need
+// several times the usual rate. The quantizer is 88 of VP9's 255 (22 of
+// the 63 of Chromium before version 145), given as a quality on
+// mediabunny's scale so that either scale gets it; a bit rate would not
+// reach the same pictures in realtime mode.
+const vp9Quality = new Quality({ quality: 0.9375 });
 const avcBitsPerPixel = 0.6;
-function videoBitrate(job: ExportJob, codec: 'vp9' | 'avc'): number | typeof QUALITY_HIGH {
-  return codec === 'vp9' ? QUALITY_HIGH : Math.round(job.width * job.height * job.fps * avcBitsPerPixel);
+function videoQuality(job: ExportJob, codec: 'vp9' | 'avc'): number | Quality {
+  return codec === 'vp9' ? vp9Quality : Math.round(job.width * job.height * job.fps * avcBitsPerPixel);
 }
 
 async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; audio: 'opus' | 'aac' }> {
@@ -165,7 +170,7 @@ async function run(job: ExportJob): Promise<void> {
     target: new StreamTarget(writable, { chunked: true, chunkSize: 4 * 2 ** 20 }),
   });
   // The encoder's realtime mode: libvpx's faster speed settings, at the same bit rate.
-  const video = new VideoSampleSource({ codec: codecs.video, bitrate: videoBitrate(job, codecs.video), keyFrameInterval: 2, latencyMode: 'realtime' });
+  const video = new VideoSampleSource({ codec: codecs.video, bitrate: videoQuality(job, codecs.video), keyFrameInterval: 2, latencyMode: 'realtime' });
   const audio = new AudioSampleSource({ codec: codecs.audio, bitrate: 160000 });
   output.addVideoTrack(video, { frameRate: job.fps });
   output.addAudioTrack(audio);

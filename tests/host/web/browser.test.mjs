@@ -669,6 +669,39 @@ describe('making a video', () => {
     await context.close();
   });
 
+  // The encoded pictures against render's frames of the same range (its
+  // Y4M, the pictures its encoders get), by ffmpeg's SSIM filter, as
+  // tests/host/render/measure-codecs.sh measures render's own videos. The
+  // demo's seconds 10 to 15 at 720p are among its hardest (fine particles
+  // and text); render's own WebM and MP4 reach 0.974 over the whole demo.
+  for (const format of ['webm', 'mp4']) {
+    test(`the ${format === 'webm' ? 'WebM' : 'MP4'} export's pictures are as close to render's frames as render's own videos (SSIM at least 0.97)`, { timeout: 120000 }, async (t) => {
+      const { context, page, errors } = await openPage(`/?demo&export=${format}&size=1280x720&fps=30&start=10&duration=5`);
+      const saved = watchDownloads(page);
+      await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 100000);
+      const state = await page.evaluate(() => document.body.dataset.exportState);
+      const message = await page.evaluate(() => document.body.dataset.exportMessage);
+      if (format === 'mp4' && state === 'failed' && /cannot encode H\.264/.test(message)) {
+        t.skip('this Chromium has no H.264 encoder');
+        await context.close();
+        return;
+      }
+      assert.equal(state, 'saved', message);
+      while (saved.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
+      await saved[0].done;
+      assert.deepEqual(errors, []);
+      await context.close();
+      const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+      const frames = path.join(work, `demo-10-15-${format}.y4m`);
+      execFileSync(program, ['render', '--demo', '-o', frames, '--size', '1280x720', '--fps', '30', '--start', '10', '--duration', '5', '--quiet']);
+      const measured = spawnSync('ffmpeg', ['-nostdin', '-v', 'info', '-i', saved[0].file, '-i', frames, '-lavfi',
+        '[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];[a][b]ssim', '-f', 'null', '-'], { encoding: 'utf8' });
+      const ssim = Number(/SSIM .* All:([0-9.]+)/.exec(measured.stderr)?.[1]);
+      console.log(`${format} export of the demo's seconds 10 to 15 at 720p: SSIM ${ssim} against render's frames`);
+      assert.ok(ssim >= 0.97, `SSIM ${ssim}`);
+    });
+  }
+
   test('H.264 in MP4 where Chromium encodes it, else refused with the reason', { timeout: 60000 }, async () => {
     const { context, page } = await openPage('/?demo&export=mp4&size=640x360&fps=30&duration=2');
     const saved = watchDownloads(page);
