@@ -119,9 +119,9 @@ function hashPixels(words: Uint32Array): string {
 // several times the usual rate. The quantizer is 88 of VP9's 255 (22 of
 // the 63 of Chromium before version 145), given as a quality on
 // mediabunny's scale so that either scale gets it. (A quality level alone,
-// such as QUALITY_HIGH, is a quantizer too, 112, and a bit rate given
-// beside it is not used; a bit rate instead, in realtime mode, comes out a
-// fifth to a third below what was asked.)
+// such as QUALITY_HIGH, is a quantizer too, 112 of 255; a bit rate
+// instead, in realtime mode, comes out a fifth to a third below what was
+// asked.)
 const vp9Quality = new Quality({ quality: 0.9375 });
 const avcBitsPerPixel = 0.6;
 function videoQuality(job: ExportJob, codec: 'vp9' | 'avc'): number | Quality {
