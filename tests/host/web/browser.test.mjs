@@ -10,9 +10,12 @@
 //     opens offline once loaded and says what to do when opened from a
 //     file, and nothing is logged as an error on the console;
 //   - "Make a video": the demo's WebM (VP9 frames and Opus length checked
-//     with ffprobe), H.264 where offered or refused, cancel half way, the
-//     frames before encoding against glimmerdot render's for a WAV, and the
-//     address form with a good and an undecodable file.
+//     with ffprobe), both formats' SSIM against render's frames, H.264
+//     where offered or refused, cancel half way, the frames before encoding
+//     against glimmerdot render's (stereo at 44.1 and 48 kHz, 5.1 with the
+//     music in the centre, a streamed 5.1 FLAC from its middle), render's
+//     message for a start at the end, and the address form with a good and
+//     an undecodable file.
 // Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
 // (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES,
 // GLIMMERDOT_PROGRAM (glimmerdot render, default build/glimmerdot).
