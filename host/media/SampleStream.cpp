@@ -14,25 +14,26 @@ constexpr int64_t readStep = sampleRate / 10;
 
 }  // namespace
 
+std::string startPastEndText(int64_t startSample, int64_t end) {
+    char text[128];
+    char start[32], stop[32];
+    std::snprintf(start, sizeof start, "%.2f", double(startSample) / sampleRate);
+    std::snprintf(stop, sizeof stop, "%.2f", double(end) / sampleRate);
+    if (end >= 0 && std::strcmp(start, stop) == 0) {
+        // Equal as shown: "after" would read as a contradiction.
+        std::snprintf(text, sizeof text, "the start, %s s, is the end of the track; nothing is left to render",
+                      start);
+    } else if (end >= 0) {
+        std::snprintf(text, sizeof text, "the start, %s s, lies after the end of the track (%s s)", start, stop);
+    } else {
+        std::snprintf(text, sizeof text, "the start, %s s, lies after the end of the track", start);
+    }
+    return text;
+}
+
 SampleStream::SampleStream(AudioSource& source, int64_t startSample, const std::atomic<bool>* interrupted)
     : source_(source) {
-    auto pastEnd = [&](int64_t end) {
-        char text[128];
-        char start[32], stop[32];
-        std::snprintf(start, sizeof start, "%.2f", double(startSample) / sampleRate);
-        std::snprintf(stop, sizeof stop, "%.2f", double(end) / sampleRate);
-        if (end >= 0 && std::strcmp(start, stop) == 0) {
-            // Equal as shown: "after" would read as a contradiction.
-            std::snprintf(text, sizeof text, "the start, %s s, is the end of the track; nothing is left to render",
-                          start);
-        } else if (end >= 0) {
-            std::snprintf(text, sizeof text, "the start, %s s, lies after the end of the track (%s s)", start, stop);
-        } else {
-            std::snprintf(text, sizeof text, "the start, %.2f s, lies after the end of the track",
-                          double(startSample) / sampleRate);
-        }
-        return HostError(source_.name(), text);
-    };
+    auto pastEnd = [&](int64_t end) { return HostError(source_.name(), startPastEndText(startSample, end)); };
     if (startSample <= 0) {
         return;
     }

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/media/AudioSource.h"
 
 namespace glimmerdot::host {
+
+// Why a range from sample `startSample` is empty, for a track that ends at
+// sample `end` (-1: where is not known), as render says it.
+std::string startPastEndText(int64_t startSample, int64_t end);
 
 class SampleStream {
 public:

@@ -17,6 +17,7 @@
 
 #include "host/media/DemoSong.h"
 #include "host/media/FrameAudio.h"
+#include "host/media/SampleStream.h"
 #include "host/media/Settings.h"
 #include "host/media/TrackQuery.h"
 #include "host/media/ColourConvert.h"
@@ -47,6 +48,8 @@ struct WebHost {
     std::vector<float> input;  // the worker's staging area for float samples
     std::vector<char> text;    // and for a UTF-8 string
     std::string display;       // gdDisplayString's answer
+    std::vector<int16_t> piece;  // gdTrackPiece's converted samples
+    int64_t pieceStart = 0;      // and the track frame of the first
 };
 
 WebHost& webHost() {
@@ -60,6 +63,20 @@ void useTrack(WebHost& h, std::unique_ptr<web::WebTrack> track) {
     h.track = std::move(track);
     web::handQuery(h.module, h.track->query.get());
     h.previous.reset();
+}
+
+// The decoded samples in the staging area (gdInput) as the planes of
+// `channels` channels of `frames` samples each, one after the other.
+std::vector<const float*> stagedPlanes(const WebHost& h, int32_t channels, int32_t frames) {
+    std::vector<const float*> planes(static_cast<size_t>(channels));
+    for (size_t c = 0; c < planes.size(); ++c) {
+        planes[c] = h.input.data() + c * size_t(frames);
+    }
+    return planes;
+}
+
+bool stagedFits(const WebHost& h, int32_t channels, int32_t frames) {
+    return channels > 0 && channels <= 64 && frames >= 0 && size_t(frames) * size_t(channels) <= h.input.size();
 }
 
 }  // namespace
@@ -105,48 +122,74 @@ EMSCRIPTEN_KEEPALIVE const char* gdDisplayString() {
     return h.display.c_str();
 }
 
-// The track from the staging area: `frames` samples of the left channel,
-// then `frames` of the right one, at 44.1 kHz; `display` is "Artist /
-// Title" or the file name, in UTF-8; positiveScale as the browser's
-// decoder needs it (sampleFromFloat).
-EMSCRIPTEN_KEEPALIVE int gdLoadTrack(int32_t frames, const char* display, double positiveScale) {
+
+// The track from the staging area: `frames` samples of each of `channels`
+// channels (planar, as the browser decodes them) at `rate`, converted to
+// 44.1 kHz stereo as render converts a file's audio; `display` is "Artist
+// / Title" or the file name, in UTF-8; positiveScale as the browser's
+// decoder scales 16-bit samples (decoderToFfmpegScale). Returns the
+// track's length in sample frames, -1 when the audio cannot be converted.
+EMSCRIPTEN_KEEPALIVE double gdLoadTrack(int32_t frames, int32_t channels, int32_t rate, const char* display,
+                                        double positiveScale) {
     WebHost& h = webHost();
-    if (frames < 0 || size_t(frames) * 2 > h.input.size()) {
-        return 0;
+    if (!stagedFits(h, channels, frames)) {
+        return -1;
     }
-    std::vector<int16_t> samples(size_t(frames) * 2);
-    for (size_t i = 0; i < size_t(frames); ++i) {
-        samples[2 * i] = web::sampleFromFloat(h.input[i], positiveScale);
-        samples[2 * i + 1] = web::sampleFromFloat(h.input[size_t(frames) + i], positiveScale);
-    }
+    std::vector<int16_t> samples;
+    const bool converted =
+        web::convertWhole(rate, channels, stagedPlanes(h, channels, frames).data(), size_t(frames), positiveScale, samples);
     h.input = {};
+    if (!converted) {
+        return -1;
+    }
     useTrack(h, web::makeTrack(std::move(samples), display != nullptr ? display : ""));
-    return 1;
+    return double(web::trackLength(*h.track));
 }
 
-// A streamed track of `lengthFrames` sample frames (44.1 kHz), named
-// `display` (UTF-8, from gdText); its samples come with gdTrackPiece.
-EMSCRIPTEN_KEEPALIVE int gdStreamTrack(double lengthFrames, const char* display) {
+// A streamed track of `lengthFrames` sample frames (at 44.1 kHz) whose
+// pieces come in `channels` channels at `rate`, named `display` (UTF-8,
+// from gdText); its samples come with gdTrackPiece. 0 when the audio
+// cannot be converted.
+EMSCRIPTEN_KEEPALIVE int gdStreamTrack(double lengthFrames, int32_t channels, int32_t rate, const char* display) {
     WebHost& h = webHost();
     if (!(lengthFrames >= 0.0) || lengthFrames > 9.0e15) {
         return 0;
     }
-    useTrack(h, web::makeStreamedTrack(int64_t(lengthFrames), display != nullptr ? display : ""));
+    auto track = web::makeStreamedTrack(int64_t(lengthFrames), display != nullptr ? display : "");
+    if (!track->converter.configure(rate, channels)) {
+        return 0;
+    }
+    useTrack(h, std::move(track));
     return 1;
 }
 
-// `frames` samples of each channel from the staging area (left, then
-// right) at track frame `start` of the streamed track.
-EMSCRIPTEN_KEEPALIVE int gdTrackPiece(double start, int32_t frames, double positiveScale) {
+// `frames` samples of each channel from the staging area (planar, as for
+// gdLoadTrack) at the file's sample frame `start`, converted into the
+// streamed track's window; `last` for the track's last piece (the
+// resampler gives what it holds back). Returns the number of converted
+// frames, which gdPieceSamples and gdPieceStart show; -1 on a bad call.
+EMSCRIPTEN_KEEPALIVE int32_t gdTrackPiece(double start, int32_t frames, double positiveScale, int32_t last) {
     WebHost& h = webHost();
-    if (h.track == nullptr || h.track->window == nullptr || !(start >= 0.0) || frames < 0 ||
-        size_t(frames) * 2 > h.input.size()) {
-        return 0;
+    if (h.track == nullptr || h.track->window == nullptr || !(start >= 0.0) || start > 9.0e15 ||
+        !stagedFits(h, h.track->converter.channels(), frames)) {
+        return -1;
     }
-    web::putWindow(*h.track->window, int64_t(start), h.input.data(), h.input.data() + frames, size_t(frames),
-                   positiveScale);
-    return 1;
+    web::PieceConverter& converter = h.track->converter;
+    h.piece.clear();
+    h.pieceStart = converter.put(int64_t(start), stagedPlanes(h, converter.channels(), frames).data(), size_t(frames),
+                                 positiveScale, h.piece);
+    if (last != 0) {
+        converter.drain(h.piece);
+    }
+    const size_t count = h.piece.size() / 2;
+    web::putWindow(*h.track->window, h.pieceStart, h.piece.data(), count);
+    return int32_t(count);
 }
+
+// The last piece's converted samples (interleaved stereo) and the track
+// frame of the first of them.
+EMSCRIPTEN_KEEPALIVE const int16_t* gdPieceSamples() { return webHost().piece.data(); }
+EMSCRIPTEN_KEEPALIVE double gdPieceStart() { return double(webHost().pieceStart); }
 
 // The built-in demo song as the track ("Glimmerdot / Demo"); returns its
 // length in sample frames.
@@ -252,6 +295,15 @@ EMSCRIPTEN_KEEPALIVE int gdExportBegin(double startSeconds) {
     h.exportStartSample = startSample;
     h.exportStartMs = int64_t(std::llround(startSeconds * 1000.0));
     return 1;
+}
+
+// Why an export from `startSeconds` has nothing to make (gdExportBegin
+// refused it), as render says it for a --start at or after the end.
+EMSCRIPTEN_KEEPALIVE const char* gdExportStartProblem(double startSeconds) {
+    WebHost& h = webHost();
+    const int64_t end = h.track != nullptr ? web::trackLength(*h.track) : -1;
+    h.display = host::startPastEndText(std::llround(std::max(startSeconds, 0.0) * host::sampleRate), end);
+    return h.display.c_str();
 }
 
 // The first sample of frame n at `fps` (render's frame grid), counted from

@@ -1,6 +1,6 @@
 // The track the page plays, held whole in the module's memory: the
-// browser decodes a file (or the module synthesises the demo song) into
-// 44.1 kHz stereo, and each picture takes its audio frame from the sample
+// browser decodes a file and the module converts it to 44.1 kHz stereo as
+// render does (WebConvert.h), or synthesises the demo song; each picture takes its audio frame from the sample
 // heard at that moment, on render's frame grid.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "host/media/SampleStream.h"
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
+#include "host/web/WebConvert.h"
 #include "host/web/WebWindow.h"
 #include "core/Module.h"
 
@@ -49,6 +50,9 @@ struct WebTrack {
     // `source` is empty and the length is lengthFrames.
     std::unique_ptr<TrackWindow> window;
     int64_t lengthFrames = 0;
+    // A streamed track's conversion from the decoder's pieces (in the
+    // file's channels and rate) to the window's samples.
+    PieceConverter converter;
 };
 
 // A track from its samples and the display string the page made of its

@@ -3,23 +3,16 @@
 
 #include <algorithm>
 
-#include "host/web/WebTrack.h"
-
 namespace glimmerdot::web {
 
 int64_t windowEnd(const TrackWindow& window) { return window.first + int64_t(window.samples.size() / 2); }
 
-void putWindow(TrackWindow& window, int64_t start, const float* left, const float* right, size_t frames,
-               double positiveScale) {
+void putWindow(TrackWindow& window, int64_t start, const int16_t* stereo, size_t frames) {
     if (start != windowEnd(window) || window.samples.empty()) {
         window.samples.clear();
         window.first = start;
     }
-    window.samples.reserve(window.samples.size() + frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-        window.samples.push_back(sampleFromFloat(left[i], positiveScale));
-        window.samples.push_back(sampleFromFloat(right[i], positiveScale));
-    }
+    window.samples.insert(window.samples.end(), stereo, stereo + frames * 2);
     const int64_t keepFrom = start - windowKeepBehindFrames;
     if (keepFrom > window.first) {
         const auto drop = size_t(keepFrom - window.first) * 2;

@@ -22,12 +22,11 @@ struct TrackWindow {
 // One frame past the last one held.
 int64_t windowEnd(const TrackWindow& window);
 
-// Puts `frames` decoded float samples of each channel at track frame
-// `start` (converted as a whole track's samples are, sampleFromFloat). A
-// piece that does not continue the window (a seek) starts it afresh; the
-// frames more than windowKeepBehindFrames before `start` are let go.
-void putWindow(TrackWindow& window, int64_t start, const float* left, const float* right, size_t frames,
-               double positiveScale);
+// Puts `frames` interleaved stereo samples (converted from the decoder's
+// pieces, PieceConverter) at track frame `start`. A piece that does not
+// continue the window (a seek) starts it afresh; the frames more than
+// windowKeepBehindFrames before `start` are let go.
+void putWindow(TrackWindow& window, int64_t start, const int16_t* stereo, size_t frames);
 
 // Copies `count` interleaved frames from track frame `from`; frames the
 // window does not hold (not decoded yet, or let go) are silence.

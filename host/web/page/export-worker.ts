@@ -9,7 +9,7 @@ import {
   AudioSampleSource,
   Mp4OutputFormat,
   Output,
-  QUALITY_HIGH,
+  Quality,
   StreamTarget,
   VideoSample,
   VideoSampleSource,
@@ -19,8 +19,8 @@ import {
   type StreamTargetChunk,
 } from 'mediabunny';
 import { BlockFile } from './block-file';
-import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
-import { openStreamed, pieces, type Piece } from './stream';
+import { displayOf, loadModule, loadTrack, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { openStreamed, pieces, prerolledFrom, type Piece, type StreamedFile } from './stream';
 import type { ExportJob, FromExport } from './protocol';
 
 const trackRate = 44100;
@@ -46,11 +46,12 @@ export function fileNameFor(title: string, format: string): string {
   return `${safe === '' ? 'glimmerdot' : safe}.${format}`;
 }
 
-// The track in the module: its samples as planar floats for the sound, or
-// for a long file its pieces, decoded as the frames need them.
+// The track in the module, converted there as render converts it: its
+// samples as planar floats for the sound, or for a long file its pieces,
+// decoded as the frames need them (their converted samples are the sound).
 interface Sound {
   planar: [Float32Array, Float32Array] | null;
-  pieces: ((from: number) => AsyncGenerator<Piece>) | null;
+  streamed: StreamedFile | null;
   frames: number;
   display: string;
   positiveScale: number;
@@ -60,37 +61,28 @@ async function loadSource(m: GlimmerdotModule, job: ExportJob): Promise<Sound> {
     const { file, names, positiveScale } = job.source;
     const streamed = await openStreamed(file, 0);
     if (streamed === null) throw new Error(`${file.name}: this browser cannot read the file again`);
-    // The page resamples a long file only to play it (workers have no
-    // offline audio context), which would not give render's frames anyway.
-    if (streamed.track.sampleRate !== trackRate) {
-      throw new Error(`${file.name} is a long file at ${streamed.track.sampleRate / 1000} kHz, which the page plays but cannot make a video of; glimmerdot render makes it`);
+    if (m._gdStreamTrack(streamed.frames, streamed.channels, streamed.rate, writeText(m, displayOf(m, names))) !== 1) {
+      throw new Error(`${file.name}: its sound (${streamed.channels} channels at ${streamed.rate} Hz) cannot be converted`);
     }
-    m._gdStreamTrack(streamed.frames, writeText(m, displayOf(m, names)));
-    return { planar: null, pieces: (from) => pieces(streamed, from), frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
+    return { planar: null, streamed, frames: streamed.frames, display: readString(m, m._gdTrackDisplay()), positiveScale };
   }
-  const whole = loadWhole(m, job);
-  return { ...whole, pieces: null, frames: whole.planar[0].length, positiveScale: 0 };
-}
-
-function loadWhole(m: GlimmerdotModule, job: ExportJob): { planar: [Float32Array, Float32Array]; display: string } {
+  let frames: number;
   if (job.source.kind === 'demo') {
-    const frames = m._gdLoadDemo();
-    const start = m._gdTrackSamples() >> 1;
-    const left = new Float32Array(frames);
-    const right = new Float32Array(frames);
-    for (let i = 0; i < frames; i++) {
-      left[i] = m.HEAP16[start + 2 * i] / 32768;
-      right[i] = m.HEAP16[start + 2 * i + 1] / 32768;
-    }
-    return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
+    frames = m._gdLoadDemo();
+  } else {
+    const { channels, rate, names, positiveScale } = job.source;
+    frames = loadTrack(m, channels, rate, displayOf(m, names), positiveScale);
+    if (frames < 0) throw new Error(`its sound (${channels.length} channels at ${rate} Hz) cannot be converted`);
   }
-  if (job.source.kind !== 'file') throw new Error('not a whole track');
-  const { left, right, names, positiveScale } = job.source;
-  const input = m._gdInput(left.length * 2) >> 2;
-  m.HEAPF32.set(left, input);
-  m.HEAPF32.set(right, input + left.length);
-  m._gdLoadTrack(left.length, writeText(m, displayOf(m, names)), positiveScale);
-  return { planar: [left, right], display: readString(m, m._gdTrackDisplay()) };
+  // The sound as the module holds it: 44.1 kHz stereo, as render encodes it.
+  const start = m._gdTrackSamples() >> 1;
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  for (let i = 0; i < frames; i++) {
+    left[i] = m.HEAP16[start + 2 * i] / 32768;
+    right[i] = m.HEAP16[start + 2 * i + 1] / 32768;
+  }
+  return { planar: [left, right], streamed: null, frames, display: readString(m, m._gdTrackDisplay()), positiveScale: 0 };
 }
 
 // Where the export's time goes, in ms, for ?export-timing: the plug-in's
@@ -120,13 +112,20 @@ function hashPixels(words: Uint32Array): string {
   return h.toString(16).padStart(8, '0');
 }
 
-// VP9 at mediabunny's high quality; H.264 at the bits per pixel that keep
-// its pictures as close to render's frames as render's own MP4 (SSIM
-// 0.978 for the demo at 720p, render's 0.974): the picture's fine
-// particles and text need several times the usual rate.
+// VP9 at a constant quantizer and H.264 at a bit rate, each chosen to keep
+// its pictures as close to render's frames as render's own videos (the
+// demo at 720p, 30 s: SSIM 0.976 for VP9, render's WebM 0.974; 0.981 for
+// H.264, render's MP4 0.974): the picture's fine particles and text need
+// several times the usual rate. The quantizer is 88 of VP9's 255 (22 of
+// the 63 of Chromium before version 145), given as a quality on
+// mediabunny's scale so that either scale gets it. (A quality level alone,
+// such as QUALITY_HIGH, is a quantizer too, 112 of 255; a bit rate
+// instead, in realtime mode, comes out a fifth to a third below what was
+// asked.)
+const vp9Quality = new Quality({ quality: 0.9375 });
 const avcBitsPerPixel = 0.6;
-function videoBitrate(job: ExportJob, codec: 'vp9' | 'avc'): number | typeof QUALITY_HIGH {
-  return codec === 'vp9' ? QUALITY_HIGH : Math.round(job.width * job.height * job.fps * avcBitsPerPixel);
+function videoQuality(job: ExportJob, codec: 'vp9' | 'avc'): number | Quality {
+  return codec === 'vp9' ? vp9Quality : Math.round(job.width * job.height * job.fps * avcBitsPerPixel);
 }
 
 async function chooseCodecs(job: ExportJob): Promise<{ video: 'vp9' | 'avc'; audio: 'opus' | 'aac' }> {
@@ -153,9 +152,9 @@ async function run(job: ExportJob): Promise<void> {
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
   const sound = await loadSource(m, job);
   const { planar, display } = sound;
-  const trackSeconds = sound.frames / trackRate;
   if (m._gdExportBegin(job.start) !== 1) {
-    throw new Error(`the start, ${job.start.toFixed(2)} s, lies after the end of the track (${trackSeconds.toFixed(2)} s)`);
+    // As render says it (a start exactly at the end, or past it).
+    throw new Error(readString(m, m._gdExportStartProblem(job.start)));
   }
   // The frames render makes of the range (its frame grid, in the module).
   const total = m._gdExportFrames(job.start, job.duration ?? -1, job.fps);
@@ -173,7 +172,7 @@ async function run(job: ExportJob): Promise<void> {
     target: new StreamTarget(writable, { chunked: true, chunkSize: 4 * 2 ** 20 }),
   });
   // The encoder's realtime mode: libvpx's faster speed settings, at the same bit rate.
-  const video = new VideoSampleSource({ codec: codecs.video, bitrate: videoBitrate(job, codecs.video), keyFrameInterval: 2, latencyMode: 'realtime' });
+  const video = new VideoSampleSource({ codec: codecs.video, bitrate: videoQuality(job, codecs.video), keyFrameInterval: 2, latencyMode: 'realtime' });
   const audio = new AudioSampleSource({ codec: codecs.audio, bitrate: 160000 });
   output.addVideoTrack(video, { frameRate: job.fps });
   output.addAudioTrack(audio);
@@ -191,9 +190,10 @@ async function run(job: ExportJob): Promise<void> {
     await audio.add(s);
     s.close();
   };
-  // A long file: each piece goes into the module's window and, up to the
-  // last sample, to the sound.
-  const streamPieces = sound.pieces?.(firstSample) ?? null;
+  // A long file: each piece goes into the module's window, decoded from a
+  // second before the start (as render seeks); its converted samples, from
+  // the first sample to the last, go to the sound.
+  const streamPieces = sound.streamed !== null ? pieces(sound.streamed, prerolledFrom(sound.streamed, job.start)) : null;
   let windowEnd = firstSample;
   const decodeUntil = async (sample: number) => {
     while (streamPieces !== null && windowEnd < sample) {
@@ -202,11 +202,21 @@ async function run(job: ExportJob): Promise<void> {
         windowEnd = Infinity;
         break;
       }
-      const piece = next.value;
-      putPiece(m, piece.start, piece.left, piece.right, sound.positiveScale);
-      windowEnd = piece.start + piece.left.length;
-      const end = Math.min(windowEnd, lastSample) - piece.start;
-      if (end > 0) await addPlanar(piece.left.subarray(0, end), piece.right.subarray(0, end), piece.start);
+      const piece: Piece = next.value;
+      const converted = putPiece(m, piece.start, piece.channels, sound.positiveScale, piece.last);
+      windowEnd = converted.start + converted.count;
+      const from = Math.max(converted.start, firstSample);
+      const to = Math.min(windowEnd, lastSample);
+      if (to > from) {
+        const samples = m._gdPieceSamples() >> 1;
+        const left = new Float32Array(to - from);
+        const right = new Float32Array(to - from);
+        for (let i = 0, k = samples + 2 * (from - converted.start); i < to - from; i++, k += 2) {
+          left[i] = m.HEAP16[k] / 32768;
+          right[i] = m.HEAP16[k + 1] / 32768;
+        }
+        await addPlanar(left, right, from);
+      }
     }
   };
   const addAudioUntil = async (sample: number) => {

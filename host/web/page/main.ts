@@ -7,7 +7,7 @@ import { Frames, percentile } from './frames';
 import type { ExportSource, FromWorker, VideoFormat } from './protocol';
 import { Playback } from './playback';
 import { namesOf } from './tags';
-import { TooLongError, openStreamed, streamFromSeconds, type StreamedFile } from './stream';
+import { TooLongError, fileRate, openStreamed, streamFromSamples, type StreamedFile } from './stream';
 import { pageVersion } from './version';
 import {
   largestSize,
@@ -185,7 +185,7 @@ async function playEntry(index: number): Promise<void> {
   };
   let streamed: StreamedFile | null = null;
   try {
-    streamed = await openStreamed(file, streamFromSeconds);
+    streamed = await openStreamed(file, streamFromSamples);
   } catch (error) {
     if (ticket !== loading) return;
     loaded();
@@ -209,26 +209,27 @@ async function playEntry(index: number): Promise<void> {
       return;
     }
     exportSource = { kind: 'stream', file, names, positiveScale };
-    frames.post({ kind: 'stream', frames: streamed.frames, names });
+    frames.post({ kind: 'stream', frames: streamed.frames, channels: streamed.channels, rate: streamed.rate, names });
     document.body.dataset.posted = file.name;
     startAddressExport();
     playback.playStream(streamed, (piece) =>
-      frames.post({ kind: 'piece', start: piece.start, left: piece.left, right: piece.right, positiveScale }, [piece.left.buffer, piece.right.buffer]));
+      frames.post({ kind: 'piece', start: piece.start, channels: piece.channels, last: piece.last, positiveScale }, piece.channels.map((c) => c.buffer)));
     loaded();
     soundHint();
     return;
   }
   try {
+    // Decoded at the file's own rate with every channel: the module
+    // converts them to 44.1 kHz stereo as render does.
     const [buffer, names, positiveScale] = await Promise.all([
-      file.arrayBuffer().then((data) => playback.decode(data)),
+      Promise.all([file.arrayBuffer(), fileRate(file)]).then(([data, rate]) => playback.decode(data, rate)),
       namesOf(file),
       playback.decoderPositiveScale(),
     ]);
     if (ticket !== loading) return;
-    const left = buffer.getChannelData(0).slice();
-    const right = (buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : buffer.getChannelData(0)).slice();
-    exportSource = { kind: 'file', left, right, names, positiveScale };
-    frames.post({ kind: 'track', left, right, names, positiveScale });
+    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) => buffer.getChannelData(c).slice());
+    exportSource = { kind: 'file', channels, rate: buffer.sampleRate, names, positiveScale };
+    frames.post({ kind: 'track', channels, rate: buffer.sampleRate, names, positiveScale });
     document.body.dataset.posted = file.name;
     startAddressExport();
     playback.play(buffer);

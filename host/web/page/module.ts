@@ -7,10 +7,13 @@ export interface GlimmerdotModule {
   _gdStart(): number;
   _gdInput(count: number): number;
   _gdText(bytes: number): number;
-  _gdLoadTrack(frames: number, display: number, positiveScale: number): number;
+  _gdLoadTrack(frames: number, channels: number, rate: number, display: number, positiveScale: number): number;
   _gdLoadDemo(): number;
-  _gdStreamTrack(frames: number, display: number): number;
-  _gdTrackPiece(start: number, frames: number, positiveScale: number): number;
+  _gdStreamTrack(frames: number, channels: number, rate: number, display: number): number;
+  _gdTrackPiece(start: number, frames: number, positiveScale: number, last: number): number;
+  _gdPieceSamples(): number;
+  _gdPieceStart(): number;
+  _gdExportStartProblem(startSeconds: number): number;
   _gdTrackSamples(): number;
   _gdTrackDisplay(): number;
   _gdDisplayString(): number;
@@ -41,13 +44,31 @@ export async function loadModule(): Promise<GlimmerdotModule> {
   return factory({ wasmBinary: await response.arrayBuffer() });
 }
 
-// A streamed track's piece into the module (gdTrackPiece).
-export function putPiece(m: GlimmerdotModule, start: number, left: Float32Array, right: Float32Array, positiveScale: number): void {
-  const frames = left.length;
-  const input = m._gdInput(frames * 2) >> 2;
-  m.HEAPF32.set(left, input);
-  m.HEAPF32.set(right, input + frames);
-  m._gdTrackPiece(start, frames, positiveScale);
+// Planar samples (every channel, one after the other) into the module's
+// staging area (gdInput).
+function stage(m: GlimmerdotModule, channels: Float32Array[]): number {
+  const frames = channels[0]?.length ?? 0;
+  const input = m._gdInput(frames * channels.length) >> 2;
+  channels.forEach((channel, c) => m.HEAPF32.set(channel, input + c * frames));
+  return frames;
+}
+
+// A whole decoded track into the module, converted there as render
+// converts a file's audio (gdLoadTrack); its length in 44.1 kHz frames, or
+// -1 when it cannot be converted.
+export function loadTrack(m: GlimmerdotModule, channels: Float32Array[], rate: number, display: string, positiveScale: number): number {
+  const frames = stage(m, channels);
+  return m._gdLoadTrack(frames, channels.length, rate, writeText(m, display), positiveScale);
+}
+
+// A streamed track's piece into the module (gdTrackPiece): converted into
+// the track's window. Returns where the converted samples lie (44.1 kHz
+// frames) and how many there are; gdPieceSamples holds them until the
+// next piece.
+export function putPiece(m: GlimmerdotModule, start: number, channels: Float32Array[], positiveScale: number, last: boolean): { start: number; count: number } {
+  const frames = stage(m, channels);
+  const count = m._gdTrackPiece(start, frames, positiveScale, last ? 1 : 0);
+  return { start: m._gdPieceStart(), count: Math.max(count, 0) };
 }
 
 // The names of a file the display string comes from.

@@ -3,7 +3,7 @@
 // latency the browser reports and the user's extra offset. A long file
 // plays as it is decoded (stream.ts): its pieces are queued a few seconds
 // ahead of the clock, and each goes to the picture as well.
-import { pieces, type Piece, type StreamedFile } from './stream';
+import { pieces, prerolledFrom, type Piece, type StreamedFile } from './stream';
 
 export const trackRate = 44100;
 // How far the streamed sound is decoded and queued ahead of the clock.
@@ -32,8 +32,12 @@ export class Playback {
     return this.buffer?.duration ?? this.streamed?.file.seconds ?? 0;
   }
 
-  async decode(data: ArrayBuffer): Promise<AudioBuffer> {
-    return this.context.decodeAudioData(data);
+  // A whole file decoded at `rate` (its own, so that the module resamples
+  // it as render does; the browser's own resampling only for playing it),
+  // every channel kept; at the context's rate without one.
+  async decode(data: ArrayBuffer, rate: number | null = null): Promise<AudioBuffer> {
+    if (rate === null || !(rate >= 3000 && rate <= 768000)) return this.context.decodeAudioData(data);
+    return new OfflineAudioContext({ numberOfChannels: 1, length: 1, sampleRate: rate }).decodeAudioData(data);
   }
 
   // How this browser's decoder scales positive 16-bit samples: a tiny PCM
@@ -168,24 +172,31 @@ export class Playback {
     const streamed = this.streamed!;
     const run = ++this.streamRun;
     this.streamStarted = false;
-    const fromFrame = Math.round(from * trackRate);
+    const rate = streamed.file.rate;
+    const fromFrame = Math.round(from * rate);
     void (async () => {
       let at = 0; // the context time of frame fromFrame
       let last: AudioBufferSourceNode | null = null;
-      for await (const piece of pieces(streamed.file, fromFrame)) {
+      // From a second before (the module's resampler and the decoder get
+      // their history, as render's after a seek); that second is not played.
+      for await (const piece of pieces(streamed.file, prerolledFrom(streamed.file, from))) {
         if (run !== this.streamRun) return;
         if (!this.streamStarted) {
           at = this.context.currentTime + 0.05;
           this.startedAt = at - from;
           this.streamStarted = true;
         }
-        const buffer = this.context.createBuffer(2, piece.left.length, trackRate);
-        buffer.copyToChannel(piece.left, 0);
-        buffer.copyToChannel(piece.right, 1);
-        const when = at + (piece.start - fromFrame) / trackRate;
+        const frames = piece.channels[0]?.length ?? 0;
+        const when = at + (piece.start - fromFrame) / rate;
         const now = this.context.currentTime;
+        const begin = Math.max(when, now, at);
+        let buffer: AudioBuffer | null = null;
+        if (frames > 0 && when + frames / rate > begin) {
+          buffer = this.context.createBuffer(piece.channels.length, frames, rate);
+          piece.channels.forEach((channel, c) => buffer!.copyToChannel(channel, c));
+        }
         streamed.onPiece(piece);
-        if (when + buffer.duration > now) {
+        if (buffer !== null) {
           const node = this.context.createBufferSource();
           node.buffer = buffer;
           node.connect(this.gain);
@@ -193,7 +204,7 @@ export class Playback {
             this.queued = this.queued.filter((n) => n !== node);
             node.disconnect();
           };
-          node.start(Math.max(when, now), Math.max(now - when, 0));
+          node.start(begin, begin - when);
           this.queued.push(node);
           last = node;
         }

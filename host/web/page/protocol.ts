@@ -3,9 +3,10 @@ import type { TrackNames } from './module';
 
 export type ToWorker =
   | { kind: 'start'; canvas: OffscreenCanvas; settings: number; width: number; height: number }
-  | { kind: 'track'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
-  | { kind: 'stream'; frames: number; names: TrackNames }
-  | { kind: 'piece'; start: number; left: Float32Array; right: Float32Array; positiveScale: number }
+  // A file's decoded sound: every channel at the file's own rate.
+  | { kind: 'track'; channels: Float32Array[]; rate: number; names: TrackNames; positiveScale: number }
+  | { kind: 'stream'; frames: number; channels: number; rate: number; names: TrackNames }
+  | { kind: 'piece'; start: number; channels: Float32Array[]; last: boolean; positiveScale: number }
   | { kind: 'demo' }
   | { kind: 'live'; display: string; clockMs: number }
   | { kind: 'samples'; left: Float32Array; right: Float32Array }
@@ -26,7 +27,7 @@ export type FromWorker =
 export type VideoFormat = 'webm' | 'mp4';
 export type ExportSource =
   | { kind: 'demo' }
-  | { kind: 'file'; left: Float32Array; right: Float32Array; names: TrackNames; positiveScale: number }
+  | { kind: 'file'; channels: Float32Array[]; rate: number; names: TrackNames; positiveScale: number }
   // A long file: the export worker decodes the range it needs itself.
   | { kind: 'stream'; file: File; names: TrackNames; positiveScale: number };
 export interface ExportJob {

@@ -1,7 +1,7 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
-import { displayOf, loadModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, loadTrack as loadInModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import type { FromWorker, ToWorker } from './protocol';
 
 interface WorkerScope {
@@ -42,11 +42,10 @@ async function start(message: Extract<ToWorker, { kind: 'start' }>): Promise<voi
 }
 
 function loadTrack(m: GlimmerdotModule, message: Extract<ToWorker, { kind: 'track' }>): void {
-  const frames = message.left.length;
-  const input = m._gdInput(frames * 2) >> 2;
-  m.HEAPF32.set(message.left, input);
-  m.HEAPF32.set(message.right, input + frames);
-  m._gdLoadTrack(frames, writeText(m, displayOf(m, message.names)), message.positiveScale);
+  if (loadInModule(m, message.channels, message.rate, displayOf(m, message.names), message.positiveScale) < 0) {
+    send({ kind: 'failed', reason: `the sound (${message.channels.length} channels at ${message.rate} Hz) cannot be converted` });
+    return;
+  }
   send({ kind: 'track', display: readString(m, m._gdTrackDisplay()) });
 }
 
@@ -117,11 +116,14 @@ function handle(module: GlimmerdotModule, message: ToWorker): void {
       loadTrack(module, message);
       break;
     case 'stream':
-      module._gdStreamTrack(message.frames, writeText(module, displayOf(module, message.names)));
+      if (module._gdStreamTrack(message.frames, message.channels, message.rate, writeText(module, displayOf(module, message.names))) !== 1) {
+        send({ kind: 'failed', reason: `the sound (${message.channels} channels at ${message.rate} Hz) cannot be converted` });
+        break;
+      }
       send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
       break;
     case 'piece':
-      putPiece(module, message.start, message.left, message.right, message.positiveScale);
+      putPiece(module, message.start, message.channels, message.positiveScale, message.last);
       break;
     case 'demo':
       loadDemo(module);

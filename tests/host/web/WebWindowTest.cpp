@@ -14,17 +14,15 @@
 namespace glimmerdot::web {
 namespace {
 
-// Left sample i is i, right sample -i, as floats the converter turns back
-// into those 16-bit values.
+// Left sample i is i, right sample -i.
 void putRamp(TrackWindow& window, int64_t start, size_t frames) {
-    std::vector<float> left(frames);
-    std::vector<float> right(frames);
+    std::vector<int16_t> stereo(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
         const auto v = int16_t((start + int64_t(i)) % 30000);
-        left[i] = float(v) / 32768.0f;
-        right[i] = float(-v) / 32768.0f;
+        stereo[2 * i] = v;
+        stereo[2 * i + 1] = int16_t(-v);
     }
-    putWindow(window, start, left.data(), right.data(), frames, symmetricScale);
+    putWindow(window, start, stereo.data(), frames);
 }
 
 int16_t leftAt(const TrackWindow& window, int64_t at) {
@@ -62,14 +60,10 @@ TEST(TrackWindow, PiecesContinueSeeksRestartAndOldSamplesGo) {
 
 TEST(TrackWindow, FramesFromTheWindowEqualThoseOfTheWholeTrack) {
     constexpr size_t frames = 44100 * 3;
-    std::vector<float> left(frames);
-    std::vector<float> right(frames);
     std::vector<int16_t> interleaved(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
-        left[i] = float(int16_t((i * 7919) % 65536 - 32768)) / 32768.0f;
-        right[i] = float(int16_t((i * 104729) % 65536 - 32768)) / 32768.0f;
-        interleaved[2 * i] = sampleFromFloat(left[i]);
-        interleaved[2 * i + 1] = sampleFromFloat(right[i]);
+        interleaved[2 * i] = int16_t((i * 7919) % 65536 - 32768);
+        interleaved[2 * i + 1] = int16_t((i * 104729) % 65536 - 32768);
     }
     auto whole = makeTrack(interleaved, "A / B");
     auto streamed = makeStreamedTrack(int64_t(frames), "A / B");
@@ -78,7 +72,7 @@ TEST(TrackWindow, FramesFromTheWindowEqualThoseOfTheWholeTrack) {
     // In uneven pieces.
     for (size_t at = 0; at < frames;) {
         const size_t n = std::min<size_t>(frames - at, 4093);
-        putWindow(*streamed->window, int64_t(at), left.data() + at, right.data() + at, n, symmetricScale);
+        putWindow(*streamed->window, int64_t(at), interleaved.data() + at * 2, n);
         at += n;
     }
     host::SpectrumAnalyser a;

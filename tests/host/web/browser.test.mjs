@@ -10,15 +10,18 @@
 //     opens offline once loaded and says what to do when opened from a
 //     file, and nothing is logged as an error on the console;
 //   - "Make a video": the demo's WebM (VP9 frames and Opus length checked
-//     with ffprobe), H.264 where offered or refused, cancel half way, the
-//     frames before encoding against glimmerdot render's for a WAV, and the
-//     address form with a good and an undecodable file.
+//     with ffprobe), both formats' SSIM against render's frames, H.264
+//     where offered or refused, cancel half way, the frames before encoding
+//     against glimmerdot render's (stereo at 44.1 and 48 kHz, 5.1 with the
+//     music in the centre, a streamed 5.1 FLAC from its middle), render's
+//     message for a start at the end, and the address form with a good and
+//     an undecodable file.
 // Environment: GLIMMERDOT_WEB_DIR (the built page), GLIMMERDOT_WASM_DIR
 // (build-wasm/host/web), GLIMMERDOT_NATIVE_HASHES, GLIMMERDOT_WEB_NODE_MODULES,
 // GLIMMERDOT_PROGRAM (glimmerdot render, default build/glimmerdot).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -558,11 +561,12 @@ describe('a three-hour file', () => {
     await context.close();
   });
 
-  test('a 40-minute file at 48 kHz streams, resampled: it plays, seeks and is drawn from its sound; a video of it is refused with the reason', { timeout: 120000 }, async () => {
+  test('a 40-minute file at 48 kHz streams, resampled in the module: it plays, seeks and is drawn from its sound; a video from its middle has 30 frames and a second of sound', { timeout: 120000 }, async () => {
     const piece = makeSound('opus-piece.ogg', 'sine=frequency=330:sample_rate=48000', 10, ['-ar', '48000', '-c:a', 'libopus']);
     const file = path.join(work, 'forty-minutes.ogg');
     execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-stream_loop', '239', '-i', piece, '-c', 'copy', file]);
     const { context, page, errors } = await openPage('/');
+    const saved = watchDownloads(page);
     await waitForData(page, 'state', 'v === "ready"');
     await page.locator('#files').setInputFiles([file]);
     await waitForData(page, 'heard', 'Number(v) > 1', 60000);
@@ -576,8 +580,15 @@ describe('a three-hour file', () => {
     if (await page.locator('#export-to-file').isVisible()) await page.locator('#export-to-file').uncheck();
     await page.locator('#export-start-button').click();
     await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 60000);
-    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'failed');
-    assert.match(await page.evaluate(() => document.body.dataset.exportMessage), /a long file at 48 kHz, which the page plays but cannot make a video of/);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'saved',
+      await page.evaluate(() => document.body.dataset.exportMessage));
+    while (saved.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    await saved[0].done;
+    const video = JSON.parse(probe(saved[0].file, ['-count_frames', '-select_streams', 'v', '-show_entries', 'stream=nb_read_frames'])).streams[0];
+    assert.equal(Number(video.nb_read_frames), 30);
+    const packets = JSON.parse(probe(saved[0].file, ['-select_streams', 'a', '-show_entries', 'packet=pts_time,duration_time']));
+    const last = packets.packets[packets.packets.length - 1];
+    assert.ok(Math.abs(Number(last.pts_time) + Number(last.duration_time) - 1) <= 0.1, 'the sound is not 1 s long');
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -661,6 +672,39 @@ describe('making a video', () => {
     await context.close();
   });
 
+  // The encoded pictures against render's frames of the same range (its
+  // Y4M, the pictures its encoders get), by ffmpeg's SSIM filter, as
+  // tests/host/render/measure-codecs.sh measures render's own videos. The
+  // demo's seconds 10 to 15 at 720p are among its hardest (fine particles
+  // and text); render's own WebM and MP4 reach 0.974 over the whole demo.
+  for (const format of ['webm', 'mp4']) {
+    test(`the ${format === 'webm' ? 'WebM' : 'MP4'} export's pictures are as close to render's frames as render's own videos (SSIM at least 0.97)`, { timeout: 120000 }, async (t) => {
+      const { context, page, errors } = await openPage(`/?demo&export=${format}&size=1280x720&fps=30&start=10&duration=5`);
+      const saved = watchDownloads(page);
+      await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 100000);
+      const state = await page.evaluate(() => document.body.dataset.exportState);
+      const message = await page.evaluate(() => document.body.dataset.exportMessage);
+      if (format === 'mp4' && state === 'failed' && /cannot encode H\.264/.test(message)) {
+        t.skip('this Chromium has no H.264 encoder');
+        await context.close();
+        return;
+      }
+      assert.equal(state, 'saved', message);
+      while (saved.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
+      await saved[0].done;
+      assert.deepEqual(errors, []);
+      await context.close();
+      const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+      const frames = path.join(work, `demo-10-15-${format}.y4m`);
+      execFileSync(program, ['render', '--demo', '-o', frames, '--size', '1280x720', '--fps', '30', '--start', '10', '--duration', '5', '--quiet']);
+      const measured = spawnSync('ffmpeg', ['-nostdin', '-v', 'info', '-i', saved[0].file, '-i', frames, '-lavfi',
+        '[0:v]settb=1/30,setpts=N[a];[1:v]settb=1/30,setpts=N[b];[a][b]ssim', '-f', 'null', '-'], { encoding: 'utf8' });
+      const ssim = Number(/SSIM .* All:([0-9.]+)/.exec(measured.stderr)?.[1]);
+      console.log(`${format} export of the demo's seconds 10 to 15 at 720p: SSIM ${ssim} against render's frames`);
+      assert.ok(ssim >= 0.97, `SSIM ${ssim}`);
+    });
+  }
+
   test('H.264 in MP4 where Chromium encodes it, else refused with the reason', { timeout: 60000 }, async () => {
     const { context, page } = await openPage('/?demo&export=mp4&size=640x360&fps=30&duration=2');
     const saved = watchDownloads(page);
@@ -715,23 +759,27 @@ describe('making a video', () => {
     await context.close();
   });
 
-  test('the frames before encoding are those glimmerdot render makes for the same WAV', { timeout: 60000 }, async () => {
-    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
-    assert.ok(fs.existsSync(program), `${program} (glimmerdot render) is not built`);
-    const wav = makeSound('pulses.wav', 'sine=frequency=110:beep_factor=6:sample_rate=44100', 4, ['-c:a', 'pcm_s16le']);
-    const { context, page, errors } = await openPage('/?export=webm&size=320x240&fps=30&start=0.5&duration=2&frame-hashes');
+  // The export's frame hashes for `file` from the address's range, and
+  // render's for the same range (32-bit FNV-1a over each frame's RGB).
+  async function pageHashes(file, range) {
+    const { context, page, errors } = await openPage(`/?export=webm&size=320x240&fps=30&${range}&frame-hashes`);
     await waitForData(page, 'state', 'v === "ready"');
-    await page.locator('#files').setInputFiles([wav]);
+    await page.locator('#files').setInputFiles([file]);
     await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    const state = await page.evaluate(() => document.body.dataset.exportState);
+    assert.equal(state, 'saved', await page.evaluate(() => document.body.dataset.exportMessage));
     const hashes = (await page.evaluate(() => document.body.dataset.exportHashes ?? '')).split(' ');
     assert.deepEqual(errors, []);
     await context.close();
-
-    const frames = path.join(work, 'render-frames');
-    fs.mkdirSync(frames);
-    execFileSync(program, ['render', wav, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30',
-      '--start', '0.5', '--duration', '2', '--quiet']);
-    const expected = fs.readdirSync(frames).sort().map((name) => {
+    return hashes;
+  }
+  function renderHashes(file, args) {
+    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+    assert.ok(fs.existsSync(program), `${program} (glimmerdot render) is not built`);
+    const frames = fs.mkdtempSync(path.join(work, 'render-frames-'));
+    execFileSync(program, ['render', file, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30',
+      ...args, '--quiet']);
+    return fs.readdirSync(frames).sort().map((name) => {
       const rgb = execFileSync('convert', [path.join(frames, name), '-depth', '8', 'rgb:-']);
       let h = 0x811c9dc5;
       for (let i = 0; i + 2 < rgb.length; i += 3) {
@@ -740,10 +788,72 @@ describe('making a video', () => {
       }
       return h.toString(16).padStart(8, '0');
     });
+  }
+
+  // Sound files as render and the page both take them: 16-bit PCM, made
+  // here with ffmpeg from a pulsing sine.
+  function pcmFile(name, rate, layoutFilter) {
+    const file = path.join(work, name);
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `sine=frequency=110:beep_factor=6:sample_rate=${rate}`,
+      '-t', '4', '-af', layoutFilter, '-ar', String(rate), '-c:a', 'pcm_s16le', file]);
+    return file;
+  }
+  const hashCases = [
+    { name: 'a stereo WAV at 44.1 kHz', file: () => pcmFile('pulses.wav', 44100, 'pan=stereo|c0=c0|c1=c0') },
+    // Only render's downmix puts the centre into the picture: front left
+    // and right alone are silence.
+    { name: 'a 5.1 WAV with its music in the centre channel alone', file: () => pcmFile('centre.wav', 44100, 'pan=5.1|FC=c0') },
+    // The rate conversion is render's resampler's, sample for sample.
+    { name: 'a stereo WAV at 48 kHz', file: () => pcmFile('pulses-48k.wav', 48000, 'pan=stereo|c0=c0|c1=0.5*c0') },
+  ];
+  for (const c of hashCases) {
+    test(`the frames before encoding are those glimmerdot render makes, for ${c.name}`, { timeout: 60000 }, async () => {
+      const file = c.file();
+      const hashes = await pageHashes(file, 'start=0.5&duration=2');
+      const expected = renderHashes(file, ['--start', '0.5', '--duration', '2']);
+      assert.equal(expected.length, 60);
+      assert.equal(hashes.length, expected.length);
+      const first = hashes.findIndex((h, i) => h !== expected[i]);
+      assert.equal(first, -1, `frame ${first} differs`);
+    });
+  }
+
+  test('the frames before encoding are render\'s for a streamed 5.1 FLAC at 48 kHz, from its middle', { timeout: 90000 }, async () => {
+    // Five minutes of six channels at 48 kHz are more than the page decodes
+    // whole: it streams them, from a second before the start, converting
+    // each piece as it comes; render seeks there.
+    const file = path.join(work, 'centre-48k.flac');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'sine=frequency=110:beep_factor=6:sample_rate=48000',
+      '-t', '300', '-af', 'pan=5.1|FC=c0|FL=0.25*c0', '-c:a', 'flac', file]);
+    const hashes = await pageHashes(file, 'start=150.3&duration=2');
+    const expected = renderHashes(file, ['--start', '150.3', '--duration', '2']);
     assert.equal(expected.length, 60);
     assert.equal(hashes.length, expected.length);
     const first = hashes.findIndex((h, i) => h !== expected[i]);
     assert.equal(first, -1, `frame ${first} differs`);
+  });
+
+  test('a start exactly at the end of the track: render\'s message, no video', { timeout: 60000 }, async () => {
+    // 2 s exactly: render says the start "is the end of the track".
+    const wav = path.join(work, 'two-seconds.wav');
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'sine=frequency=220:sample_rate=44100',
+      '-t', '2', '-ac', '2', '-c:a', 'pcm_s16le', wav]);
+    const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
+    const rendered = spawnSync(program, ['render', wav, '-o', path.join(work, 'at-end.mp4'), '--start', '2'], { encoding: 'utf8' });
+    assert.notEqual(rendered.status, 0);
+    const said = /the start, .*$/m.exec(rendered.stderr)?.[0];
+    assert.equal(said, 'the start, 2.00 s, is the end of the track; nothing is left to render');
+    const { context, page, errors } = await openPage('/?export=webm&size=160x120&fps=30&start=2');
+    const saved = watchDownloads(page);
+    await waitForData(page, 'state', 'v === "ready"');
+    await page.locator('#files').setInputFiles([wav]);
+    await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
+    assert.equal(await page.evaluate(() => document.body.dataset.exportState), 'failed');
+    assert.match(await page.evaluate(() => document.body.dataset.exportMessage), new RegExp(said.replace(/[.;]/g, '\\$&')));
+    await page.waitForTimeout(300);
+    assert.equal(saved.length, 0);
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 
   test('a whole track of 1.01 s at 30 fps: 31 frames, as render makes them (every frame that starts inside)', { timeout: 60000 }, async () => {
