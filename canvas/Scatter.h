@@ -27,10 +27,21 @@ int32_t scatterOffset(uint32_t v, int32_t radius);
 // Visits every pixel i in address order, taking dx and then dy from the
 // table cyclically, and exchanges pixel i with pixel i + dy * W + dx when
 // that lies inside the pixel block.
-void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count);
+//
+// In row bands the bytes are the same (see canvas/ScatterBands.cpp): a
+// band of fewer rows than the table reaches over is joined to its
+// neighbour, so the pass may run in fewer bands than asked for.
+void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, const Bands& bands = {});
+
+// The same after the pending fills: every pixel goes through the chain's
+// fills, in order, just before the first exchange that reaches it, as if
+// applyFills had run first; the chain is left empty.
+void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, FillChain& pending,
+                   const Bands& bands = {});
 
 // Draws the table length and then the offsets from the random source (1 + n
-// draws) and scatters the canvas with them.
-void scatter(Canvas& canvas, Scatter& record, Random& random);
+// draws), all before any pixel moves, and scatters the canvas with them.
+void scatter(Canvas& canvas, Scatter& record, Random& random, const Bands& bands = {});
+void scatter(Canvas& canvas, Scatter& record, Random& random, FillChain& pending, const Bands& bands = {});
 
 }  // namespace glimmerdot
