@@ -112,7 +112,8 @@ ScatterSteps scatterSteps(const int32_t* offsets, int32_t count, int64_t width) 
     return s;
 }
 
-void exchangePixels(uint32_t* p, int64_t size, const ScatterSteps& steps, size_t& phase, int64_t i, int64_t end) {
+void exchangePixels(uint32_t* p, int64_t origin, int64_t size, const ScatterSteps& steps, size_t& phase, int64_t i,
+                    int64_t end) {
     const size_t n = steps.n;
     const int64_t* step = steps.step.data();
     size_t k = phase;
@@ -122,19 +123,19 @@ void exchangePixels(uint32_t* p, int64_t size, const ScatterSteps& steps, size_t
     for (const int64_t stop = std::min(end, safeBegin); i < stop; ++i) {
         const int64_t t = i + step[k];
         if (t >= 0 && t < size) {
-            exchange(p, i, t);
+            exchange(p, i - origin, t - origin);
         }
         k = k + 1 == n ? 0 : k + 1;
     }
     const int64_t middleEnd = std::min(end, safeEnd);
     if (steps.groups != nullptr && middleEnd - i >= 4) {
-        i = steps.groups(p, step, steps.grouped.data(), n, k, i, middleEnd);
+        i = origin + steps.groups(p, step, steps.grouped.data(), n, k, i - origin, middleEnd - origin);
     }
     while (i < middleEnd) {
         // One run up to the end of the period, without the wrap test.
         const int64_t run = std::min<int64_t>(int64_t(n - k), middleEnd - i);
         const int64_t* s = step + k;
-        uint32_t* q = p + i;
+        uint32_t* q = p + (i - origin);
         for (int64_t m = 0; m < run; ++m) {
             const uint32_t a = q[m];
             q[m] = q[m + s[m]];
@@ -149,7 +150,7 @@ void exchangePixels(uint32_t* p, int64_t size, const ScatterSteps& steps, size_t
     for (; i < end; ++i) {
         const int64_t t = i + step[k];
         if (t >= 0 && t < size) {
-            exchange(p, i, t);
+            exchange(p, i - origin, t - origin);
         }
         k = k + 1 == n ? 0 : k + 1;
     }

@@ -1,44 +1,46 @@
 // The scatter in row bands, with the pending fills done inside it.
 //
 // Exchange i reaches pixels i - L .. i + H only (L = -lowest step, H =
-// highest, canvas/ScatterSteps.h). So before exchange i the exchanges
-// before it have changed no pixel from i + H on, and after it no later
-// exchange changes a pixel before i + 1 - L. A band of pixels [a, e) (rows
-// first .. end - 1) runs exchanges a .. e - 1. Everything it reads at
-// pixels a + H and beyond is as the exchanges before a leave it: the
-// canvas as it was, after the pending fills. What it reads in the window
-// [a - L, a + H) is not: the band above is still exchanging there. Those
-// values stay unknown while the band runs: each window pixel starts as a
-// token naming its place in the window, and tokens move through the
-// exchanges like pixels. The exchanges never look at a value, so where the
-// tokens end and what the band leaves everywhere else does not depend on
-// what the tokens stand for.
+// highest, canvas/ScatterSteps.h). So the exchanges before i have changed
+// no pixel from i + H on, and after exchange i no later one changes pixel
+// i - L. A band of pixels [a, e) (rows first .. end - 1) runs exchanges
+// a .. e - 1. What it reads from pixel a + H on is as the exchanges before
+// a leave it: the canvas as it was, after the pending fills. What it reads
+// in the window [a - L, a + H) is not: the band above is still exchanging
+// there. So the window's values stay unknown while the band runs: each
+// window pixel becomes a token naming its place in the window, and tokens
+// move through the exchanges like pixels. The exchanges never look at a
+// value, so where the tokens end, and what the band leaves everywhere
+// else, does not depend on what the tokens stand for.
 //
-// Tokens do not stay in the window. A value exchanged forward may be
-// exchanged forward again by the exchange at its new place, and so on, so
-// a token can travel any distance down the band (with random tables it
-// goes a few rows). So the band runs on a private ring of cells holding
-// pixels i - L .. i + H, each a pixel word or a token, for as long as a
-// token is among them; a pixel leaving the ring (no later exchange reaches
-// it) goes to the window's store if it lies in the window, and otherwise
-// to the canvas, or, for a token, to the band's list of token places. The
-// ring holds every token at first; once the last has left it (never before
-// exchange a + L + H: the tokens need that many places behind the ring),
-// the rest of the band runs on the canvas with the plain kernel and its
-// vector groups. Nothing is marked in the pixels themselves: their spare
-// bytes carry data of their own.
+// The first L + H exchanges of a band (after them the window's pixels are
+// final) run on private copies: one of the pixels, the window's unknown
+// ones given any value, and one of the tokens. The pixels after the
+// window go back to the canvas, and the band's other exchanges run there
+// with the kernel and its vector groups as in one piece; the stand-in
+// values of the tokens are carried along like any pixel.
+//
+// Tokens do not stay near the window. A value exchanged forward may be
+// exchanged forward again from its new place, and so on: with some tables
+// hundreds of values ride along with the exchanges from the top of the
+// canvas to the bottom, in one piece as in bands. So the places of the
+// tokens are followed through the band's exchanges, by the kernel itself
+// on a block of tokens of their own, until none is left that a later
+// exchange can reach; a token that no exchange reaches any more is listed
+// with its final place. Nothing is marked in the pixels themselves: their
+// spare bytes carry data of their own.
 //
 // Once every band is done the windows are resolved from the top down: the
-// band above has then left its final values in window [a - L, a + H),
-// which are what the band's tokens stand for; they are read first, then
-// the window's cells and the listed token places are written.
+// band above has then left its final values in window [a - L, a + H), the
+// values the band's tokens stand for. They are read first, then the
+// window's pixels and the listed places of the tokens are written.
 //
-// Who writes what while the bands run: band b writes the canvas only at
+// Who writes what while the bands run: a band writes the canvas only at
 // [a + H, e + H) (the first band from 0, the last up to the end), which it
-// also fills; it reads the canvas there only. So the bands share nothing,
-// provided each is at least L + H pixels long (the window then lies inside
-// the band above, and no band reaches back into the window of the band
-// above it); bands are joined until they are.
+// also fills, and reads the canvas there only. So the bands share
+// nothing, provided each is at least L + H pixels long (the window then
+// lies inside the band above, and no band reaches back into the window of
+// the band above it); the count of bands is lowered until they are.
 //
 // The pending fills are done a chunk at a time just ahead of the exchanges
 // (every pixel a chunk's exchanges may reach, a few thousand pixels past
@@ -46,6 +48,7 @@
 // before its first exchange, which is what doing them first gives.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -60,7 +63,7 @@ namespace {
 // two fills.
 constexpr int64_t chunkPixels = 8192;
 
-// A ring cell: a pixel word, or with this bit set the window place (from
+// A window cell: a pixel word, or with this bit set the window place (from
 // a - L) of a token.
 constexpr uint64_t tokenBit = uint64_t(1) << 32;
 
@@ -91,6 +94,19 @@ struct BandEdge {
     std::vector<std::pair<int64_t, uint32_t>> tokens;
 };
 
+// A band's private pixels and tokens, kept by each thread from call to
+// call (fresh blocks of this size would cost their page faults every
+// frame). A token is 1 + its window place, 0 is none.
+struct BandScratch {
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> tokens;
+};
+
+BandScratch& bandScratch() {
+    static thread_local BandScratch scratch;
+    return scratch;
+}
+
 struct Pass {
     uint32_t* p = nullptr;
     int64_t size = 0;
@@ -99,71 +115,121 @@ struct Pass {
     int32_t count = 1;
     const ScatterSteps* steps = nullptr;
     const FillChain* pending = nullptr;
-    std::vector<BandEdge> edges;
+    BandEdge* edges = nullptr;
 };
 
-// Exchanges a .. up to e - 1 of a band below another on the ring, from the
-// window of tokens, until no token is left in the ring or the band ends;
-// returns the next exchange, `phase` its table phase.
-int64_t exchangeWithTokens(Pass& pass, BandEdge& edge, FillsAhead& fills, size_t& phase, int64_t a, int64_t e) {
+// Records the tokens at places [from, to) of `tokens` (place 0 being pixel
+// origin) and clears them; returns how many there were.
+int64_t takeTokens(uint32_t* tokens, int64_t origin, int64_t from, int64_t to, BandEdge& edge) {
+    int64_t found = 0;
+    int64_t j = from;
+    // Sixteen at a time: most places hold none.
+    for (; j + 16 <= to; j += 16) {
+        uint32_t any = 0;
+        for (int m = 0; m < 16; ++m) {
+            any |= tokens[j + m];
+        }
+        if (any == 0) {
+            continue;
+        }
+        for (int m = 0; m < 16; ++m) {
+            if (tokens[j + m] != 0) {
+                edge.tokens.emplace_back(origin + j + m, tokens[j + m] - 1);
+                tokens[j + m] = 0;
+                ++found;
+            }
+        }
+    }
+    for (; j < to; ++j) {
+        if (tokens[j] != 0) {
+            edge.tokens.emplace_back(origin + j, tokens[j] - 1);
+            tokens[j] = 0;
+            ++found;
+        }
+    }
+    return found;
+}
+
+// Exchanges a .. a + L + H - 1 of a band below another (after them the
+// window's pixels are final) on private copies of pixels [a - L, a + L +
+// 2H): the window's pixels, unknown, as tokens, and the rest from the
+// canvas. The pixels after the window go back to the canvas, a token's
+// with whatever value it was given (the kernel carries that value where
+// the token goes, and the resolution writes over it), and the tokens among
+// them stay at the start of scratch.tokens. Returns the tokens left.
+int64_t exchangeWindow(Pass& pass, BandEdge& edge, BandScratch& scratch, FillsAhead& fills, size_t phase, int64_t a) {
+    const ScatterSteps& steps = *pass.steps;
+    const int64_t reach = steps.highest - steps.lowest;  // L + H
+    const int64_t base = a + steps.lowest;               // a - L
+    const int64_t windowEnd = a + steps.highest;         // a + H
+    const int64_t end = std::min(pass.size, windowEnd + reach);
+    scratch.pixels.assign(size_t(2 * reach), 0);
+    scratch.tokens.resize(size_t(2 * reach));
+    uint32_t* const pixels = scratch.pixels.data();
+    uint32_t* const tokens = scratch.tokens.data();
+    for (int64_t j = 0; j < reach; ++j) {
+        tokens[j] = uint32_t(j + 1);
+    }
+    std::fill(tokens + reach, tokens + 2 * reach, 0u);
+    fills.upTo(end);
+    std::memcpy(pixels + reach, pass.p + windowEnd, size_t(end - windowEnd) * sizeof(uint32_t));
+    size_t k = phase;
+    exchangePixels(pixels, base, pass.size, steps, k, a, a + reach);
+    k = phase;
+    exchangePixels(tokens, base, pass.size, steps, k, a, a + reach);
+    edge.window.resize(size_t(reach));
+    for (int64_t j = 0; j < reach; ++j) {
+        edge.window[size_t(j)] = tokens[j] != 0 ? tokenBit | (tokens[j] - 1) : pixels[j];
+    }
+    std::memcpy(pass.p + windowEnd, pixels + reach, size_t(end - windowEnd) * sizeof(uint32_t));
+    int64_t live = 0;
+    for (int64_t j = reach; j < 2 * reach; ++j) {
+        live += tokens[j] != 0 ? 1 : 0;
+    }
+    std::memmove(tokens, tokens + reach, size_t(reach) * sizeof(uint32_t));
+    return live;
+}
+
+// Follows the tokens through exchanges i .. e - 1 with the kernel, on their
+// own block (the kernel on the canvas moves the pixels; only the tokens'
+// places are wanted here), until none is left that a later exchange
+// reaches or the band ends. scratch.tokens starts with places i - L .. i +
+// H - 1; a chunk of exchanges at a time, then the places they leave final
+// are looked at and the block moves on.
+void followTokens(Pass& pass, BandEdge& edge, BandScratch& scratch, int64_t live, size_t phase, int64_t i,
+                  int64_t e) {
     const ScatterSteps& steps = *pass.steps;
     const int64_t low = -steps.lowest;
     const int64_t high = steps.highest;
-    const int64_t size = pass.size;
-    uint32_t* const p = pass.p;
-    const int64_t base = a - low;
-    const int64_t windowEnd = a + high;
-    // The ring holds pixels i - L .. i + H, L + H + 1 places.
-    std::vector<uint64_t> ring(std::bit_ceil(uint64_t(low + high + 1)));
-    const uint64_t mask = ring.size() - 1;
-    edge.window.resize(size_t(low + high));
-    for (int64_t j = base; j < windowEnd; ++j) {
-        ring[uint64_t(j) & mask] = tokenBit | uint64_t(j - base);
-    }
-    int64_t tokensInRing = low + high;
-    // The final cell of pixel j, which no later exchange reaches.
-    auto leave = [&](int64_t j) {
-        const uint64_t cell = ring[uint64_t(j) & mask];
-        if (j < windowEnd) {
-            edge.window[size_t(j - base)] = cell;
-        } else if (cell & tokenBit) {
-            edge.tokens.emplace_back(j, uint32_t(cell));
-        } else {
-            p[j] = uint32_t(cell);
-        }
-        if (cell & tokenBit) {
-            --tokensInRing;
-        }
-    };
-    const int64_t* step = steps.step.data();
+    const int64_t reach = low + high;
+    const int64_t chunk = std::max<int64_t>(4 * reach, 16384);
+    scratch.tokens.resize(size_t(reach + chunk));
+    uint32_t* const tokens = scratch.tokens.data();
+    std::fill(tokens + reach, tokens + reach + chunk, 0u);
+    int64_t origin = i - low;
     size_t k = phase;
-    int64_t i = a;
-    while (i < e && tokensInRing > 0) {
-        // Pixel i + H joins the ring (those before a + H are the window).
-        const int64_t next = i + high;
-        if (next >= windowEnd && next < size) {
-            fills.upTo(next + 1);
-            ring[uint64_t(next) & mask] = p[next];
+    while (live > 0 && i < e) {
+        const int64_t stop = std::min(e, i + chunk);
+        exchangePixels(tokens, origin, pass.size, steps, k, i, stop);
+        live -= takeTokens(tokens, origin, i - low - origin, stop - low - origin, edge);
+        i = stop;
+        if (live > 0 && i < e) {
+            // Places i - L .. i + H - 1 to the start, the rest cleared.
+            std::memmove(tokens, tokens + (i - low - origin), size_t(reach) * sizeof(uint32_t));
+            std::fill(tokens + reach, tokens + reach + chunk, 0u);
+            origin = i - low;
         }
-        const int64_t t = i + step[k];
-        if (t < size) {
-            std::swap(ring[uint64_t(i) & mask], ring[uint64_t(t) & mask]);
-        }
-        k = k + 1 == steps.n ? 0 : k + 1;
-        leave(i - low);
-        ++i;
     }
-    // The pixels still in the ring, all past the window.
-    for (int64_t j = i - low; j < std::min(i + high, size); ++j) {
-        leave(j);
+    if (live > 0) {
+        // The band's end: the places still reached are final for it.
+        takeTokens(tokens, origin, i - low - origin, std::min(i + high, pass.size) - origin, edge);
     }
-    phase = k;
-    return i;
 }
 
 void runBand(Pass& pass, int32_t band, int32_t first, int32_t end) {
     const ScatterSteps& steps = *pass.steps;
     const int64_t high = steps.highest;
+    const int64_t reach = high - steps.lowest;
     const int64_t a = first * pass.width;
     const int64_t e = end * pass.width;
     FillsAhead fills;
@@ -175,17 +241,27 @@ void runBand(Pass& pass, int32_t band, int32_t first, int32_t end) {
     }
     size_t phase = size_t(a % int64_t(steps.n));
     int64_t i = a;
-    if (band > 0 && high - steps.lowest > 0) {
-        i = exchangeWithTokens(pass, pass.edges[size_t(band)], fills, phase, a, e);
+    int64_t live = 0;
+    BandEdge& edge = pass.edges[band];
+    edge.tokens.clear();
+    edge.window.clear();
+    BandScratch& scratch = bandScratch();
+    if (band > 0 && reach > 0) {
+        live = exchangeWindow(pass, edge, scratch, fills, phase, a);
+        i = a + reach;
+        phase = size_t(i % int64_t(steps.n));
+    }
+    if (live > 0) {
+        followTokens(pass, edge, scratch, live, phase, i, e);
     }
     if (fills.chain == nullptr) {
-        exchangePixels(pass.p, pass.size, steps, phase, i, e);
+        exchangePixels(pass.p, 0, pass.size, steps, phase, i, e);
         return;
     }
     while (i < e) {
         const int64_t to = std::min(e, i + chunkPixels);
         fills.upTo(to + high);
-        exchangePixels(pass.p, pass.size, steps, phase, i, to);
+        exchangePixels(pass.p, 0, pass.size, steps, phase, i, to);
         i = to;
     }
     fills.upTo(fills.end);
@@ -197,7 +273,7 @@ void resolveWindows(Pass& pass) {
     const int64_t low = -pass.steps->lowest;
     std::vector<uint32_t> above;
     for (int32_t band = 1; band < pass.count; ++band) {
-        const BandEdge& edge = pass.edges[size_t(band)];
+        const BandEdge& edge = pass.edges[band];
         if (edge.window.empty()) {
             continue;
         }
@@ -228,7 +304,13 @@ void scatterInBands(Canvas& canvas, const int32_t* offsets, int32_t count, const
     const int64_t reach = steps.highest - steps.lowest;
     const int64_t reachRows = std::max<int64_t>(1, (reach + pass.width - 1) / pass.width);
     pass.count = int32_t(std::clamp<int64_t>(bands.count, 1, std::max<int64_t>(1, pass.rows / reachRows)));
-    pass.edges.resize(size_t(pass.count));
+    // The edges stay with the calling thread from call to call, for the
+    // same reason as the scratch.
+    static thread_local std::vector<BandEdge> edges;
+    if (edges.size() < size_t(pass.count)) {
+        edges.resize(size_t(pass.count));
+    }
+    pass.edges = edges.data();
     forEachBand(Bands{bands.runner, pass.count}, pass.rows,
                 [&](int32_t band, int32_t first, int32_t end) { runBand(pass, band, first, end); });
     resolveWindows(pass);

@@ -31,10 +31,12 @@ struct ScatterSteps {
 // pixels long.
 ScatterSteps scatterSteps(const int32_t* offsets, int32_t count, int64_t width);
 
-// The exchanges of pixels [i, end) of the block of `size` pixels at p, in
-// address order, pixel i being at table phase `phase` (left at the phase
-// of `end`); each exchange is skipped where the partner lies outside the
-// block.
-void exchangePixels(uint32_t* p, int64_t size, const ScatterSteps& steps, size_t& phase, int64_t i, int64_t end);
+// The exchanges of pixels [i, end) of a block of `size` pixels, in address
+// order, pixel i being at table phase `phase` (left at the phase of
+// `end`); each exchange is skipped where the partner lies outside the
+// block. p points at pixel `origin` and holds every pixel the exchanges
+// reach.
+void exchangePixels(uint32_t* p, int64_t origin, int64_t size, const ScatterSteps& steps, size_t& phase, int64_t i,
+                    int64_t end);
 
 }  // namespace glimmerdot
