@@ -172,12 +172,12 @@ int32_t drawTable(Scatter& record, Random& random) {
 
 void scatter(Canvas& canvas, Scatter& record, Random& random, const Bands& bands) {
     const int32_t n = drawTable(record, random);
-    scatterPixels(canvas, record.offsetTable, n, bands);
+    scatterPixels(canvas, record.offsetTable, n, nullptr, bands, record.bands);
 }
 
 void scatter(Canvas& canvas, Scatter& record, Random& random, FillChain& pending, const Bands& bands) {
     const int32_t n = drawTable(record, random);
-    scatterPixels(canvas, record.offsetTable, n, pending, bands);
+    scatterPixels(canvas, record.offsetTable, n, &pending, bands, record.bands);
 }
 
 }  // namespace glimmerdot

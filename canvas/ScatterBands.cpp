@@ -87,26 +87,6 @@ struct FillsAhead {
     }
 };
 
-// What a band leaves for the resolution: the final cells of its window
-// [a - L, a + H), and where the other tokens ended.
-struct BandEdge {
-    std::vector<uint64_t> window;
-    std::vector<std::pair<int64_t, uint32_t>> tokens;
-};
-
-// A band's private pixels and tokens, kept by each thread from call to
-// call (fresh blocks of this size would cost their page faults every
-// frame). A token is 1 + its window place, 0 is none.
-struct BandScratch {
-    std::vector<uint32_t> pixels;
-    std::vector<uint32_t> tokens;
-};
-
-BandScratch& bandScratch() {
-    static thread_local BandScratch scratch;
-    return scratch;
-}
-
 struct Pass {
     uint32_t* p = nullptr;
     int64_t size = 0;
@@ -115,12 +95,12 @@ struct Pass {
     int32_t count = 1;
     const ScatterSteps* steps = nullptr;
     const FillChain* pending = nullptr;
-    BandEdge* edges = nullptr;
+    ScatterBandScratch* scratch = nullptr;  // one per band
 };
 
 // Records the tokens at places [from, to) of `tokens` (place 0 being pixel
 // origin) and clears them; returns how many there were.
-int64_t takeTokens(uint32_t* tokens, int64_t origin, int64_t from, int64_t to, BandEdge& edge) {
+int64_t takeTokens(uint32_t* tokens, int64_t origin, int64_t from, int64_t to, ScatterBandScratch& edge) {
     int64_t found = 0;
     int64_t j = from;
     // Sixteen at a time: most places hold none.
@@ -156,17 +136,17 @@ int64_t takeTokens(uint32_t* tokens, int64_t origin, int64_t from, int64_t to, B
 // canvas. The pixels after the window go back to the canvas, a token's
 // with whatever value it was given (the kernel carries that value where
 // the token goes, and the resolution writes over it), and the tokens among
-// them stay at the start of scratch.tokens. Returns the tokens left.
-int64_t exchangeWindow(Pass& pass, BandEdge& edge, BandScratch& scratch, FillsAhead& fills, size_t phase, int64_t a) {
+// them stay at the start of edge.tokenBlock. Returns the tokens left.
+int64_t exchangeWindow(Pass& pass, ScatterBandScratch& edge, FillsAhead& fills, size_t phase, int64_t a) {
     const ScatterSteps& steps = *pass.steps;
     const int64_t reach = steps.highest - steps.lowest;  // L + H
     const int64_t base = a + steps.lowest;               // a - L
     const int64_t windowEnd = a + steps.highest;         // a + H
     const int64_t end = std::min(pass.size, windowEnd + reach);
-    scratch.pixels.assign(size_t(2 * reach), 0);
-    scratch.tokens.resize(size_t(2 * reach));
-    uint32_t* const pixels = scratch.pixels.data();
-    uint32_t* const tokens = scratch.tokens.data();
+    edge.pixels.assign(size_t(2 * reach), 0);
+    edge.tokenBlock.resize(size_t(2 * reach));
+    uint32_t* const pixels = edge.pixels.data();
+    uint32_t* const tokens = edge.tokenBlock.data();
     for (int64_t j = 0; j < reach; ++j) {
         tokens[j] = uint32_t(j + 1);
     }
@@ -193,18 +173,17 @@ int64_t exchangeWindow(Pass& pass, BandEdge& edge, BandScratch& scratch, FillsAh
 // Follows the tokens through exchanges i .. e - 1 with the kernel, on their
 // own block (the kernel on the canvas moves the pixels; only the tokens'
 // places are wanted here), until none is left that a later exchange
-// reaches or the band ends. scratch.tokens starts with places i - L .. i +
+// reaches or the band ends. edge.tokenBlock starts with places i - L .. i +
 // H - 1; a chunk of exchanges at a time, then the places they leave final
 // are looked at and the block moves on.
-void followTokens(Pass& pass, BandEdge& edge, BandScratch& scratch, int64_t live, size_t phase, int64_t i,
-                  int64_t e) {
+void followTokens(Pass& pass, ScatterBandScratch& edge, int64_t live, size_t phase, int64_t i, int64_t e) {
     const ScatterSteps& steps = *pass.steps;
     const int64_t low = -steps.lowest;
     const int64_t high = steps.highest;
     const int64_t reach = low + high;
     const int64_t chunk = std::max<int64_t>(4 * reach, 16384);
-    scratch.tokens.resize(size_t(reach + chunk));
-    uint32_t* const tokens = scratch.tokens.data();
+    edge.tokenBlock.resize(size_t(reach + chunk));
+    uint32_t* const tokens = edge.tokenBlock.data();
     std::fill(tokens + reach, tokens + reach + chunk, 0u);
     int64_t origin = i - low;
     size_t k = phase;
@@ -242,17 +221,16 @@ void runBand(Pass& pass, int32_t band, int32_t first, int32_t end) {
     size_t phase = size_t(a % int64_t(steps.n));
     int64_t i = a;
     int64_t live = 0;
-    BandEdge& edge = pass.edges[band];
+    ScatterBandScratch& edge = pass.scratch[band];
     edge.tokens.clear();
     edge.window.clear();
-    BandScratch& scratch = bandScratch();
     if (band > 0 && reach > 0) {
-        live = exchangeWindow(pass, edge, scratch, fills, phase, a);
+        live = exchangeWindow(pass, edge, fills, phase, a);
         i = a + reach;
         phase = size_t(i % int64_t(steps.n));
     }
     if (live > 0) {
-        followTokens(pass, edge, scratch, live, phase, i, e);
+        followTokens(pass, edge, live, phase, i, e);
     }
     if (fills.chain == nullptr) {
         exchangePixels(pass.p, 0, pass.size, steps, phase, i, e);
@@ -273,7 +251,7 @@ void resolveWindows(Pass& pass) {
     const int64_t low = -pass.steps->lowest;
     std::vector<uint32_t> above;
     for (int32_t band = 1; band < pass.count; ++band) {
-        const BandEdge& edge = pass.edges[band];
+        const ScatterBandScratch& edge = pass.scratch[band];
         if (edge.window.empty()) {
             continue;
         }
@@ -290,7 +268,7 @@ void resolveWindows(Pass& pass) {
 }
 
 void scatterInBands(Canvas& canvas, const int32_t* offsets, int32_t count, const FillChain* pending,
-                    const Bands& bands) {
+                    const Bands& bands, std::vector<ScatterBandScratch>& scratch) {
     const ScatterSteps steps = scatterSteps(offsets, count, canvas.width);
     Pass pass;
     pass.p = canvas.words();
@@ -304,13 +282,10 @@ void scatterInBands(Canvas& canvas, const int32_t* offsets, int32_t count, const
     const int64_t reach = steps.highest - steps.lowest;
     const int64_t reachRows = std::max<int64_t>(1, (reach + pass.width - 1) / pass.width);
     pass.count = int32_t(std::clamp<int64_t>(bands.count, 1, std::max<int64_t>(1, pass.rows / reachRows)));
-    // The edges stay with the calling thread from call to call, for the
-    // same reason as the scratch.
-    static thread_local std::vector<BandEdge> edges;
-    if (edges.size() < size_t(pass.count)) {
-        edges.resize(size_t(pass.count));
+    if (scratch.size() < size_t(pass.count)) {
+        scratch.resize(size_t(pass.count));
     }
-    pass.edges = edges.data();
+    pass.scratch = scratch.data();
     forEachBand(Bands{bands.runner, pass.count}, pass.rows,
                 [&](int32_t band, int32_t first, int32_t end) { runBand(pass, band, first, end); });
     resolveWindows(pass);
@@ -318,20 +293,28 @@ void scatterInBands(Canvas& canvas, const int32_t* offsets, int32_t count, const
 
 }  // namespace
 
-void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, const Bands& bands) {
+void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, FillChain* pending, const Bands& bands,
+                   std::vector<ScatterBandScratch>& scratch) {
     if (canvas.pixelCount() == 0 || count <= 0) {
+        if (pending != nullptr) {
+            applyFills(canvas, *pending, bands);
+        }
         return;
     }
-    scatterInBands(canvas, offsets, count, nullptr, bands);
+    scatterInBands(canvas, offsets, count, pending, bands, scratch);
+    if (pending != nullptr) {
+        pending->count = 0;
+    }
+}
+
+void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, const Bands& bands) {
+    std::vector<ScatterBandScratch> scratch;
+    scatterPixels(canvas, offsets, count, nullptr, bands, scratch);
 }
 
 void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count, FillChain& pending, const Bands& bands) {
-    if (canvas.pixelCount() == 0 || count <= 0) {
-        applyFills(canvas, pending, bands);
-        return;
-    }
-    scatterInBands(canvas, offsets, count, &pending, bands);
-    pending.count = 0;
+    std::vector<ScatterBandScratch> scratch;
+    scatterPixels(canvas, offsets, count, &pending, bands, scratch);
 }
 
 }  // namespace glimmerdot
