@@ -20,6 +20,9 @@
 // would have to wait for that store to complete. Where four do not
 // qualify, two are tried the same way, and failing that one pixel is
 // exchanged on its own; the next group starts after them.
+//
+// The pass in row bands, and with the pending fills, is in
+// canvas/ScatterBands.cpp; it runs the kernel here on every band.
 #include "canvas/Scatter.h"
 
 #include <algorithm>
