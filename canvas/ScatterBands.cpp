@@ -47,7 +47,6 @@
 // them), while the chunk is in the cache: each pixel goes through them
 // before its first exchange, which is what doing them first gives.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>

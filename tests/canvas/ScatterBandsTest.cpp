@@ -129,9 +129,11 @@ TEST(ScatterBands, EveryBandCountGivesThePlainLoopsBytes) {
 }
 
 TEST(ScatterBands, PendingFillsOfEveryLengthAreDoneFirst) {
+    // Bands last to first (a band's fills must not wait for the band above)
+    // and at once.
     ReverseRunner reverse;
     ThreadRunner threads;
-    BandRunner* const runners[] = {nullptr, &reverse, &threads};
+    BandRunner* const runners[] = {&reverse, &threads};
     const std::vector<std::vector<int32_t>> all = tables();
     forEachPixelLoops([&] {
         for (auto [w, h] : sizes) {
