@@ -20,6 +20,9 @@
 // would have to wait for that store to complete. Where four do not
 // qualify, two are tried the same way, and failing that one pixel is
 // exchanged on its own; the next group starts after them.
+//
+// The pass in row bands, and with the pending fills, is in
+// canvas/ScatterBands.cpp; it runs the kernel here on every band.
 #include "canvas/Scatter.h"
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "canvas/PixelLoops.h"
+#include "canvas/ScatterSteps.h"
 
 namespace glimmerdot {
 
@@ -86,52 +90,55 @@ bool atOnce(const std::vector<int64_t>& step, size_t n, size_t k, int64_t count)
 
 }  // namespace
 
-void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
-    const int64_t size = int64_t(canvas.width) * int64_t(canvas.height);
-    if (size == 0 || count <= 0) {
-        return;
-    }
-    const int64_t width = canvas.width;
-    const size_t n = size_t(count);
-    std::vector<int64_t> step(n + 3);
-    int64_t lowest = 0;
-    int64_t highest = 0;
+ScatterSteps scatterSteps(const int32_t* offsets, int32_t count, int64_t width) {
+    ScatterSteps s;
+    s.n = size_t(count);
+    const size_t n = s.n;
+    s.step.resize(n + 3);
     for (size_t k = 0; k < n; ++k) {
-        step[k] = int64_t(offsets[(2 * k + 1) % n]) * width + offsets[(2 * k) % n];
-        lowest = std::min(lowest, step[k]);
-        highest = std::max(highest, step[k]);
+        s.step[k] = int64_t(offsets[(2 * k + 1) % n]) * width + offsets[(2 * k) % n];
+        s.lowest = std::min(s.lowest, s.step[k]);
+        s.highest = std::max(s.highest, s.step[k]);
     }
     for (size_t k = n; k < n + 3; ++k) {
-        step[k] = step[k % n];
+        s.step[k] = s.step[k % n];
     }
-    uint32_t* p = canvas.words();
+    s.groups = n >= 4 ? pixelLoops().scatterGroups : nullptr;
+    if (s.groups != nullptr) {
+        s.grouped.resize(n);
+        for (size_t phase = 0; phase < n; ++phase) {
+            const uint8_t four = atOnce(s.step, n, phase, 4) ? scatterFourAtOnce : 0;
+            const uint8_t two = atOnce(s.step, n, phase, 2) ? scatterTwoAtOnce : 0;
+            s.grouped[phase] = four | two;
+        }
+    }
+    return s;
+}
+
+void exchangePixels(uint32_t* p, int64_t origin, int64_t size, const ScatterSteps& steps, size_t& phase, int64_t i,
+                    int64_t end) {
+    const size_t n = steps.n;
+    const int64_t* step = steps.step.data();
+    size_t k = phase;
     // Pixels [safeBegin, safeEnd) have every partner inside the block.
-    const int64_t safeBegin = std::min(size, -lowest);
-    const int64_t safeEnd = std::max(safeBegin, size - highest);
-    int64_t i = 0;
-    size_t k = 0;
-    for (; i < safeBegin; ++i) {
+    const int64_t safeBegin = std::min(size, -steps.lowest);
+    const int64_t safeEnd = std::max(safeBegin, size - steps.highest);
+    for (const int64_t stop = std::min(end, safeBegin); i < stop; ++i) {
         const int64_t t = i + step[k];
         if (t >= 0 && t < size) {
-            exchange(p, i, t);
+            exchange(p, i - origin, t - origin);
         }
         k = k + 1 == n ? 0 : k + 1;
     }
-    const auto groups = pixelLoops().scatterGroups;
-    if (groups != nullptr && n >= 4 && safeEnd - i >= 4) {
-        std::vector<uint8_t> grouped(n);
-        for (size_t phase = 0; phase < n; ++phase) {
-            const uint8_t four = atOnce(step, n, phase, 4) ? scatterFourAtOnce : 0;
-            const uint8_t two = atOnce(step, n, phase, 2) ? scatterTwoAtOnce : 0;
-            grouped[phase] = four | two;
-        }
-        i = groups(p, step.data(), grouped.data(), n, k, i, safeEnd);
+    const int64_t middleEnd = std::min(end, safeEnd);
+    if (steps.groups != nullptr && middleEnd - i >= 4) {
+        i = origin + steps.groups(p, step, steps.grouped.data(), n, k, i - origin, middleEnd - origin);
     }
-    while (i < safeEnd) {
+    while (i < middleEnd) {
         // One run up to the end of the period, without the wrap test.
-        const int64_t run = std::min<int64_t>(int64_t(n - k), safeEnd - i);
-        const int64_t* s = step.data() + k;
-        uint32_t* q = p + i;
+        const int64_t run = std::min<int64_t>(int64_t(n - k), middleEnd - i);
+        const int64_t* s = step + k;
+        uint32_t* q = p + (i - origin);
         for (int64_t m = 0; m < run; ++m) {
             const uint32_t a = q[m];
             q[m] = q[m + s[m]];
@@ -143,21 +150,37 @@ void scatterPixels(Canvas& canvas, const int32_t* offsets, int32_t count) {
             k = 0;
         }
     }
-    for (; i < size; ++i) {
+    for (; i < end; ++i) {
         const int64_t t = i + step[k];
         if (t >= 0 && t < size) {
-            exchange(p, i, t);
+            exchange(p, i - origin, t - origin);
         }
         k = k + 1 == n ? 0 : k + 1;
     }
+    phase = k;
 }
 
-void scatter(Canvas& canvas, Scatter& record, Random& random) {
+namespace {
+
+// The table drawn: its length, then the offsets.
+int32_t drawTable(Scatter& record, Random& random) {
     const int32_t n = std::min(scatterTableLength(randomU32(random)), tableCapacity);
     for (int32_t k = 0; k < n; ++k) {
         record.offsetTable[k] = scatterOffset(randomU32(random), record.radius);
     }
-    scatterPixels(canvas, record.offsetTable, n);
+    return n;
+}
+
+}  // namespace
+
+void scatter(Canvas& canvas, Scatter& record, Random& random, const Bands& bands) {
+    const int32_t n = drawTable(record, random);
+    scatterPixels(canvas, record.offsetTable, n, nullptr, bands, record.bands);
+}
+
+void scatter(Canvas& canvas, Scatter& record, Random& random, FillChain& pending, const Bands& bands) {
+    const int32_t n = drawTable(record, random);
+    scatterPixels(canvas, record.offsetTable, n, &pending, bands, record.bands);
 }
 
 }  // namespace glimmerdot

@@ -108,8 +108,12 @@ void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& ba
 }
 
 // Stage 13: at most one whole-frame effect; each record is made on the
-// effect's first use and kept.
-void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& bands) {
+// effect's first use and kept. The kept fills are done first, inside the
+// scatter where it runs.
+void wholeFrameEffect(PluginState& state, const FramePlan& plan, FillChain& fills, const Bands& bands) {
+    if (!plan.scatterFrame) {
+        applyFills(state.screen, fills, bands);
+    }
     if (plan.rowShiftFrame) {
         if (!state.rowShift) {
             state.rowShift.emplace();
@@ -125,7 +129,7 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& ba
             state.scatter = std::make_unique<Scatter>();
         }
         state.scatter->radius = (plan.loudBeat || plan.spectrumBeat || plan.energyBeat) ? 3 : 2;
-        scatter(state.screen, *state.scatter, state.random);
+        scatter(state.screen, *state.scatter, state.random, fills, bands);
     } else if (plan.mosaicFrame) {
         if (!state.mosaic) {
             state.mosaic.emplace();
@@ -173,7 +177,8 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
     // The whole-canvas fills of stages 4 to 12 are kept back and done in
-    // one sweep before the first stage that reads the pixels (stage 13),
+    // one sweep before the first stage that reads the pixels (stage 13, in
+    // the scatter's own sweep where it runs),
     // those of stage 18 in the sweep that copies the picture to the host.
     FillChain fills;
     Bands bands;
@@ -225,8 +230,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     // 11. Effect selection.  12. Fade.  13. Whole-frame effect.  14. Zoom.
     selectEffect(state, plan);
     fade(state, plan, fills, bands);
-    applyFills(state.screen, fills, bands);
-    wholeFrameEffect(state, plan, bands);
+    wholeFrameEffect(state, plan, fills, bands);
     if (state.zoomFactor != 1.0) {
         if (state.options.slowMachine) {
             warp(state.screen, state.zoomFactor, bands, &state.spareBlock);

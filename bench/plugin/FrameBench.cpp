@@ -9,13 +9,16 @@
 //              mean of the two)
 //   sceneK_x   the median frame of scene kind K over the same memcpy (8 is
 //              the intro), with sceneK_frames the number of its frames
+//   scatter_x  the median of the frames whose whole-frame effect is the
+//              scatter (any scene kind may have it), with scatter_frames
 // Targets at 1920 x 1080: x_memcpy <= 8 and every sceneK_x <= 12.
 //
 // scriptedSongThreads runs the same script at 3840 x 2160 and 7680 x 4320
 // on 1, 2, 4 and 8 threads (the last argument; 0 is the default setting)
-// and adds the 99th percentiles: p99_ms and p99_x for the whole run, and
-// sceneK_p99_x per scene kind. With GLIMMERDOT_BENCH_FRAMES=N only the
-// first N frames run (the script reaches every scene kind by frame 3000).
+// and adds the 99th percentiles: p99_ms and p99_x for the whole run,
+// sceneK_p99_x per scene kind and scatter_p99_x. With
+// GLIMMERDOT_BENCH_FRAMES=N only the first N frames run (the script
+// reaches every scene kind by frame 3000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,6 +75,7 @@ void scriptedSong(benchmark::State& bench) {
 
     std::vector<double> all;
     std::map<int32_t, std::vector<double>> byScene;
+    std::vector<double> scatterFrames;
     for (auto _ : bench) {
         auto state = std::make_unique<PluginState>();
         if (threaded) {
@@ -102,6 +106,9 @@ void scriptedSong(benchmark::State& bench) {
             total += seconds;
             all.push_back(seconds);
             byScene[state->sceneKind].push_back(seconds);
+            if (state->effectKind == 2) {
+                scatterFrames.push_back(seconds);
+            }
         }
         bench.SetIterationTime(total);
     }
@@ -119,7 +126,10 @@ void scriptedSong(benchmark::State& bench) {
             bench.counters[name + "_p99_x"] = percentile99(times) / copySeconds;
         }
     }
+    bench.counters["scatter_x"] = median(scatterFrames) / copySeconds;
+    bench.counters["scatter_frames"] = double(scatterFrames.size()) / double(bench.iterations());
     if (threaded) {
+        bench.counters["scatter_p99_x"] = percentile99(scatterFrames) / copySeconds;
         bench.counters["p99_ms"] = percentile99(all) * 1000.0;
         bench.counters["p99_x"] = percentile99(all) / copySeconds;
     }
