@@ -9,6 +9,8 @@
 //   gdTitleDataReady(kind) whether kind is in place.
 // ICU keeps reading its data where it lies, so that room is never given
 // back; a dictionary is written to its file and its room freed.
+#include "host/web/WebTitleData.h"
+
 #include <emscripten/emscripten.h>
 #include <unicode/udata.h>
 
