@@ -43,3 +43,25 @@ target_include_directories(glimmerdot_wasm_kakasi PRIVATE ${kakasi_config_dir} $
 target_include_directories(glimmerdot_wasm_kakasi SYSTEM INTERFACE ${kakasi_src}/lib)
 # K&R C of its time: its warnings are not ours to mend.
 target_compile_options(glimmerdot_wasm_kakasi PRIVATE -w)
+# kakasi reads a byte it never set: getkanji() tests c2 of a one-byte
+# character (a half-width kana among them) against 0xFF, and kakasi_do()'s
+# characters are stack memory. Natively that byte is whatever the stack
+# held, in practice never 0xFF; in WebAssembly an earlier ICU call can
+# leave 0xFF there, and the first half-width kana of a title comes out as
+# its byte. Zeroed locals give the reading the native library gives.
+include(CheckCCompilerFlag)
+set(CMAKE_REQUIRED_QUIET ON)
+check_c_compiler_flag(-ftrivial-auto-var-init=zero GLIMMERDOT_WASM_ZERO_LOCALS)
+if(GLIMMERDOT_WASM_ZERO_LOCALS)
+  target_compile_options(glimmerdot_wasm_kakasi PRIVATE -ftrivial-auto-var-init=zero)
+else()
+  # Clang before 16 asks to be told so.
+  set(zero_locals_14 -ftrivial-auto-var-init=zero -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
+  string(REPLACE ";" " " CMAKE_REQUIRED_FLAGS "${zero_locals_14}")
+  check_c_compiler_flag("" GLIMMERDOT_WASM_ZERO_LOCALS_14)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT GLIMMERDOT_WASM_ZERO_LOCALS_14)
+    message(FATAL_ERROR "the C compiler cannot zero local variables (-ftrivial-auto-var-init=zero), which kakasi needs here")
+  endif()
+  target_compile_options(glimmerdot_wasm_kakasi PRIVATE ${zero_locals_14})
+endif()

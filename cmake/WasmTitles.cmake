@@ -10,12 +10,24 @@
 #                prebuilt icudt*l.dat with Debian's icupkg;
 #   kanwadict, itaijidict   Debian's kakasi dictionaries (kakasi-dic),
 #                           for a title with kana or kanji.
+# The page's fetch takes only the files a title needs (the licences are
+# for reading).
 #
 # Defines glimmerdot_web_titles (the transliteration, to link) and the
 # target glimmerdot-web-titles-data (the files above).
+#
+# kakasi is GPL, as in the native build: -DGLIMMERDOT_KAKASI=OFF leaves it
+# (and its dictionaries) out, and Japanese titles are read by ICU alone.
+# The licences of what the module links go beside it in titles/ as well
+# (LICENSE-ICU.txt, and COPYING-kakasi.txt with kakasi).
 include_guard(GLOBAL)
+option(GLIMMERDOT_KAKASI "Read Japanese titles with kakasi (GPL); off: with ICU alone" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/WasmIcu.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/WasmKakasi.cmake)
+if(GLIMMERDOT_KAKASI)
+  include(${CMAKE_CURRENT_LIST_DIR}/WasmKakasi.cmake)
+else()
+  message(STATUS "GLIMMERDOT_KAKASI is off: the web module reads Japanese titles with ICU alone")
+endif()
 
 # EUC-JP tables from the build machine's iconv, by a program of its own
 # C compiler (the native build's iconv is the C library's).
@@ -32,8 +44,12 @@ add_custom_command(OUTPUT ${eucjp_tables}
 add_library(glimmerdot_web_titles STATIC ${PROJECT_SOURCE_DIR}/host/media/Transliterate.cpp
   ${PROJECT_SOURCE_DIR}/host/web/WebEucJp.cpp ${eucjp_tables})
 target_include_directories(glimmerdot_web_titles PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/titles-generated)
-target_compile_definitions(glimmerdot_web_titles PRIVATE GLIMMERDOT_HAVE_KAKASI=1)
-target_link_libraries(glimmerdot_web_titles PUBLIC glimmerdot_wasm_icu PRIVATE glimmerdot_wasm_kakasi)
+target_link_libraries(glimmerdot_web_titles PUBLIC glimmerdot_wasm_icu)
+if(GLIMMERDOT_KAKASI)
+  # PUBLIC: WebTitleData.cpp asks for the dictionaries only with kakasi.
+  target_compile_definitions(glimmerdot_web_titles PUBLIC GLIMMERDOT_HAVE_KAKASI=1)
+  target_link_libraries(glimmerdot_web_titles PRIVATE glimmerdot_wasm_kakasi)
+endif()
 
 # The data files.
 find_program(GLIMMERDOT_ICUPKG icupkg REQUIRED NO_CMAKE_FIND_ROOT_PATH)
@@ -56,11 +72,21 @@ add_custom_command(OUTPUT ${titles_dir}/icu.dat
   DEPENDS ${icu_items} ${icu_dat}
   COMMENT "ICU data for titles (${icu_dat_name}, cut down)" VERBATIM)
 set(titles_files ${titles_dir}/icu.dat)
-foreach(dict ${GLIMMERDOT_WASM_KAKASI_DICTS})
-  get_filename_component(dict_name ${dict} NAME)
-  add_custom_command(OUTPUT ${titles_dir}/${dict_name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${dict} ${titles_dir}/${dict_name}
-    DEPENDS ${dict} VERBATIM)
-  list(APPEND titles_files ${titles_dir}/${dict_name})
+set(titles_copies ${GLIMMERDOT_WASM_ICU_SOURCE}/../LICENSE=LICENSE-ICU.txt)
+if(GLIMMERDOT_KAKASI)
+  foreach(dict ${GLIMMERDOT_WASM_KAKASI_DICTS})
+    get_filename_component(dict_name ${dict} NAME)
+    list(APPEND titles_copies ${dict}=${dict_name})
+  endforeach()
+  list(APPEND titles_copies ${GLIMMERDOT_WASM_KAKASI_SOURCE}/COPYING=COPYING-kakasi.txt)
+endif()
+foreach(copy ${titles_copies})
+  string(REPLACE "=" ";" copy ${copy})
+  list(GET copy 0 from)
+  list(GET copy 1 name)
+  add_custom_command(OUTPUT ${titles_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${titles_dir}/${name}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND titles_files ${titles_dir}/${name})
 endforeach()
 add_custom_target(glimmerdot-web-titles-data ALL DEPENDS ${titles_files})

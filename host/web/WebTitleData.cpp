@@ -6,7 +6,8 @@
 //   gdTitleBuffer(bytes)  room for one file, returned to the page to fill;
 //   gdTitleData(kind)     takes the filled room as kind 0 (ICU's data),
 //                         1 (kanwadict) or 2 (itaijidict); 1 when taken.
-//   gdTitleDataReady(kind) whether kind is in place.
+//   gdTitleDataReady(kind) whether kind is in place (or, for the
+//                         dictionaries, not wanted: built without kakasi).
 // ICU keeps reading its data where it lies, so that room is never given
 // back; a dictionary is written to its file and its room freed.
 #include "host/web/WebTitleData.h"
@@ -86,6 +87,14 @@ EMSCRIPTEN_KEEPALIVE int gdTitleData(int kind) {
     return ready[kind] ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int gdTitleDataReady(int kind) { return kind >= 0 && kind <= 2 && ready[kind] ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int gdTitleDataReady(int kind) {
+#ifndef GLIMMERDOT_HAVE_KAKASI
+    // Built without kakasi: there are no dictionaries to wait for.
+    if (kind == 1 || kind == 2) {
+        return 1;
+    }
+#endif
+    return kind >= 0 && kind <= 2 && ready[kind] ? 1 : 0;
+}
 
 }  // extern "C"
