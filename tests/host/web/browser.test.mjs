@@ -858,7 +858,15 @@ describe('making a video', () => {
       execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'anullsrc=r=44100:cl=stereo', '-t', '3', ...c.codec,
         '-metadata', `artist=${c.artist}`, '-metadata', `title=${c.title}`, file]);
       const seconds = String(c.seconds ?? 1);
-      const { context, page, errors } = await openPage(`/?export=webm&size=320x240&fps=30&duration=${seconds}&frame-hashes`);
+      // The titles' data is fetched only for names that are not printable
+      // ASCII, kakasi's dictionaries only for kana or kanji.
+      const fetched = new Set();
+      const watchTitles = async (p) => p.context().on('request', (r) => {
+        const at = new URL(r.url()).pathname;
+        if (at.includes('/titles/')) fetched.add(at.slice(at.lastIndexOf('/') + 1));
+      });
+      const { context, page, errors } = await openPage(`/?export=webm&size=320x240&fps=30&duration=${seconds}&frame-hashes`,
+        undefined, { prepare: watchTitles });
       await waitForData(page, 'state', 'v === "ready"');
       await page.locator('#files').setInputFiles([file]);
       await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
@@ -867,6 +875,10 @@ describe('making a video', () => {
       assert.deepEqual(errors, [], c.name);
       await context.close();
       assert.equal(track, c.display, c.name);
+      const names = c.artist + c.title + c.name;
+      const wanted = /[^\x20-\x7e]/.test(names) ? ['icu.dat'] : [];
+      if (/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u.test(names)) wanted.push('itaijidict', 'kanwadict');
+      assert.deepEqual([...fetched].sort(), wanted.sort(), `${c.name}: the titles' data fetched`);
       if (c.titleOnly) continue;
 
       const frames = path.join(work, `title-frames-${c.name}`);
