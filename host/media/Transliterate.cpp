@@ -10,9 +10,13 @@
 // 3. ASCII: grapheme by grapheme, controls as blanks, an ASCII letter
 //    with marks left on it as the letter, anything else as one '?'.
 //
+// Printable ASCII is its own transliteration and touches neither reader
+// (the web module has their data only once a title needs it).
+//
 // The ICU transliterator and kakasi are set up once per process: both
-// parse large tables. kakasi keeps global state, so its calls are
-// serialised.
+// parse large tables; kakasi on the first use that finds its dictionary.
+// kakasi keeps global state, so its calls are serialised. The web module
+// builds this same file, with EUC-JP from tables (host/web/WebEucJp.cpp).
 #include "host/media/Transliterate.h"
 
 #include <unicode/brkiter.h>
