@@ -36,7 +36,7 @@ foreach(part stubdata common i18n)
   target_compile_definitions(${target} PUBLIC ${icu_definitions})
   target_include_directories(${target} SYSTEM PUBLIC ${icu_src}/common ${icu_src}/i18n)
   # ICU is not ours to warn about; it builds as ICU builds it.
-  target_compile_options(${target} PRIVATE -w)
+  target_compile_options(${target} PRIVATE -w -Os)
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF)
 endforeach()
 target_compile_definitions(glimmerdot_wasm_icu_stubdata PRIVATE U_COMMON_IMPLEMENTATION)

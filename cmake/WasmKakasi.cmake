@@ -42,7 +42,9 @@ target_compile_definitions(glimmerdot_wasm_kakasi PRIVATE LIBRARY HAVE_CONFIG_H
 target_include_directories(glimmerdot_wasm_kakasi PRIVATE ${kakasi_config_dir} ${kakasi_src}/src)
 target_include_directories(glimmerdot_wasm_kakasi SYSTEM INTERFACE ${kakasi_src}/lib)
 # K&R C of its time: its warnings are not ours to mend.
-target_compile_options(glimmerdot_wasm_kakasi PRIVATE -w)
+target_compile_options(glimmerdot_wasm_kakasi PRIVATE -w -Os)
+# Its sprintf as glibc's fortified one (cmake/wasm/kakasi-fortified-sprintf.h).
+target_compile_options(glimmerdot_wasm_kakasi PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/wasm/kakasi-fortified-sprintf.h)
 # kakasi reads a byte it never set: getkanji() tests c2 of a one-byte
 # character (a half-width kana among them) against 0xFF, and kakasi_do()'s
 # characters are stack memory. Natively that byte is whatever the stack
