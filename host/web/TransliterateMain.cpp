@@ -46,10 +46,14 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
     const std::string dir = argv[1];
-    const char* files[] = {"icu.dat", "kanwadict", "itaijidict"};
-    for (int kind = 0; kind < 3; ++kind) {
-        if (gdTitleDataReady(kind) == 0 && !handOver(dir + "/" + files[kind], kind)) {
-            std::fprintf(stderr, "glimmerdot-transliterate: cannot read %s/%s\n", dir.c_str(), files[kind]);
+    // In the page's order: itaijidict (2) before kanwadict (1).
+    const struct {
+        int kind;
+        const char* file;
+    } data[] = {{0, "icu.dat"}, {2, "itaijidict"}, {1, "kanwadict"}};
+    for (const auto& d : data) {
+        if (gdTitleDataReady(d.kind) == 0 && !handOver(dir + "/" + d.file, d.kind)) {
+            std::fprintf(stderr, "glimmerdot-transliterate: cannot read %s/%s\n", dir.c_str(), d.file);
             return 1;
         }
     }

@@ -5,7 +5,8 @@
 //
 //   gdTitleBuffer(bytes)  room for one file, returned to the page to fill;
 //   gdTitleData(kind)     takes the filled room as kind 0 (ICU's data),
-//                         1 (kanwadict) or 2 (itaijidict); 1 when taken.
+//                         1 (kanwadict, only once itaijidict is in place)
+//                         or 2 (itaijidict); 1 when taken.
 //   gdTitleDataReady(kind) whether kind is in place (or, for the
 //                         dictionaries, not wanted: built without kakasi).
 // ICU keeps reading its data where it lies, so that room is never given
@@ -81,6 +82,12 @@ EMSCRIPTEN_KEEPALIVE int gdTitleData(int kind) {
         roomBytes = 0;
         ready[0] = true;
         return 1;
+    }
+    // kakasi starts once kanwadict is there, and ends the program when it
+    // then finds no itaijidict: that one comes first.
+    if (kind == 1 && !ready[2]) {
+        dropRoom();
+        return 0;
     }
     ready[kind] = writeFile(dictionaries[kind]);
     dropRoom();

@@ -64,10 +64,11 @@ export interface TrackNames {
 // in titles/ beside it: ICU's for any title that is not printable ASCII
 // (which is its own transliteration), kakasi's dictionaries as well for one
 // with kana or kanji in it. Fetched the first time a title needs them.
+// itaijidict before kanwadict, which the module takes only after it.
 const titleData = [
   { kind: 0, file: 'icu.dat' },
-  { kind: 1, file: 'kanwadict', japanese: true },
   { kind: 2, file: 'itaijidict', japanese: true },
+  { kind: 1, file: 'kanwadict', japanese: true },
 ];
 const printableAscii = /^[\x20-\x7e]*$/;
 const kanaOrKanji = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\u30fc\uff70]/u;

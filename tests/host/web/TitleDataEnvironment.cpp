@@ -66,8 +66,11 @@ public:
         ASSERT_EQ(transliterateToAscii("Plain Title (Live)"), "Plain Title (Live)");
         ASSERT_EQ(gdTitleDataReady(0), 0);
         ASSERT_TRUE(handOver(base + "/icu.dat", 0)) << base << "/icu.dat";
-        ASSERT_TRUE(handOver(base + "/kanwadict", 1)) << base << "/kanwadict";
+        // kanwadict only after itaijidict: kakasi would end the program
+        // finding the one without the other.
+        ASSERT_FALSE(handOver(base + "/kanwadict", 1));
         ASSERT_TRUE(handOver(base + "/itaijidict", 2)) << base << "/itaijidict";
+        ASSERT_TRUE(handOver(base + "/kanwadict", 1)) << base << "/kanwadict";
         ASSERT_EQ(gdTitleDataReady(0) + gdTitleDataReady(1) + gdTitleDataReady(2), 3);
         // Handed over twice, the data is kept as it is.
         ASSERT_TRUE(handOver(base + "/itaijidict", 2));
