@@ -66,6 +66,9 @@ public:
         ASSERT_EQ(transliterateToAscii("Plain Title (Live)"), "Plain Title (Live)");
         ASSERT_EQ(gdTitleDataReady(0), 0);
         ASSERT_TRUE(handOver(base + "/icu.dat", 0)) << base << "/icu.dat";
+        if (gdTitleDataReady(1) == 1) {
+            return;  // built without kakasi: no dictionaries
+        }
         // kanwadict only after itaijidict: kakasi would end the program
         // finding the one without the other.
         ASSERT_FALSE(handOver(base + "/kanwadict", 1));
