@@ -10,9 +10,13 @@
 // 3. ASCII: grapheme by grapheme, controls as blanks, an ASCII letter
 //    with marks left on it as the letter, anything else as one '?'.
 //
+// Printable ASCII is its own transliteration and touches neither reader
+// (the web module has their data only once a title needs it).
+//
 // The ICU transliterator and kakasi are set up once per process: both
-// parse large tables. kakasi keeps global state, so its calls are
-// serialised.
+// parse large tables; kakasi on the first use that finds its dictionary.
+// kakasi keeps global state, so its calls are serialised. The web module
+// builds this same file, with EUC-JP from tables (host/web/WebEucJp.cpp).
 #include "host/media/Transliterate.h"
 
 #include <unicode/brkiter.h>
@@ -22,11 +26,13 @@
 #include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
 #ifdef GLIMMERDOT_HAVE_KAKASI
-#include <iconv.h>
+#include "host/media/EucJp.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -149,27 +155,6 @@ UChar32 japanesePunctuation(UChar32 c) {
 
 #ifdef GLIMMERDOT_HAVE_KAKASI
 
-// Converts between UTF-8 and EUC-JP; false when a character has no form
-// in the target (or the conversion is not to be had).
-bool convert(const char* from, const char* to, const std::string& in, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) {
-        return false;
-    }
-    out.assign(in.size() * 4 + 16, '\0');
-    char* source = const_cast<char*>(in.data());
-    size_t sourceLeft = in.size();
-    char* target = out.data();
-    size_t targetLeft = out.size();
-    const size_t result = iconv(cd, &source, &sourceLeft, &target, &targetLeft);
-    iconv_close(cd);
-    if (result == size_t(-1) || sourceLeft != 0) {
-        return false;
-    }
-    out.resize(out.size() - targetLeft);
-    return true;
-}
-
 // kakasi with every Japanese character set to romaji (Hepburn), words
 // apart. Set up on first use; nothing when its dictionary is missing,
 // which kakasi would otherwise treat as fatal.
@@ -184,8 +169,9 @@ public:
     // read it (a kanji outside JIS X 0208, no dictionary).
     bool read(const std::string& utf8, std::string& romaji) {
         std::lock_guard<std::mutex> lock(mutex_);
+        start();
         std::string euc;
-        if (!ready_ || !convert("UTF-8", "EUC-JP", utf8, euc) || !twoByteJis(euc)) {
+        if (!ready_ || !eucJpFromUtf8(utf8, euc) || !twoByteJis(euc)) {
             return false;
         }
         char* result = kakasi_do(euc.data());
@@ -194,7 +180,7 @@ public:
         }
         const std::string out(result);
         kakasi_free(result);
-        if (!convert("EUC-JP", "UTF-8", out, romaji)) {
+        if (!utf8FromEucJp(out, romaji)) {
             return false;
         }
         // kakasi writes the katakana bar as '^' after the vowel it
@@ -208,14 +194,24 @@ public:
         return true;
     }
 
-    bool ready() const { return ready_; }
+    bool ready() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        start();
+        return ready_;
+    }
 
 private:
-    JapaneseReader() {
+    // Until the dictionary is there, each use looks for it again (the web
+    // page puts it in place only for the first Japanese title).
+    void start() {
+        if (started_) {
+            return;
+        }
         const char* path = std::getenv("KANWADICTPATH");
         if (access(path != nullptr ? path : "/usr/share/kakasi/kanwadict", R_OK) != 0) {
             return;
         }
+        started_ = true;
         const char* options[] = {"kakasi", "-ieuc", "-oeuc", "-Ja", "-Ha", "-Ka", "-Ea", "-ka", "-s", "-rhepburn"};
         ready_ = kakasi_getopt_argv(int(std::size(options)), const_cast<char**>(options)) == 0;
     }
@@ -232,6 +228,7 @@ private:
     }
 
     std::mutex mutex_;
+    bool started_ = false;
     bool ready_ = false;
 };
 
@@ -377,6 +374,12 @@ std::string toAscii(const std::string& utf8) {
 }  // namespace
 
 std::string transliterateToAscii(const std::string& utf8) {
+    // Printable ASCII comes through the three passes as it is: each
+    // character is a grapheme of its own, none an emoji or a format
+    // character, and both readers leave ASCII alone.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 32 && c < 127; })) {
+        return utf8;
+    }
     return toAscii(romanise(cleanGraphemes(icu::UnicodeString::fromUTF8(utf8))));
 }
 

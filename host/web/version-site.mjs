@@ -1,7 +1,8 @@
 // Stamps a built page with its version: the hash of every file the site
 // serves (sw.js without its stamp line included), written as the first
 // line of sw.js together with the list of files the service worker keeps
-// (all but source maps). Run again on a changed site, it stamps it anew.
+// at install (all but source maps and the titles' data). Run again on a
+// changed site, it stamps it anew.
 //   node version-site.mjs SITE
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -31,6 +32,7 @@ for (const name of files) {
   hash.update(`${name}\0${bytes.length}\0`).update(bytes);
 }
 const version = hash.digest('hex').slice(0, 12);
-const kept = files.filter((name) => !name.endsWith('.map') && name !== 'sw.js');
+// The titles' data (titles/) is kept once a title needs it, not at install.
+const kept = files.filter((name) => !name.endsWith('.map') && name !== 'sw.js' && !name.startsWith('titles/'));
 fs.writeFileSync(swFile, `${stampPrefix}${JSON.stringify({ version, files: kept })};\n${body}`);
 console.log(version);

@@ -19,7 +19,7 @@ import {
   type StreamTargetChunk,
 } from 'mediabunny';
 import { BlockFile } from './block-file';
-import { displayOf, loadModule, loadTrack, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, loadTrack, prepareTitles, putPiece, readString, writeText, type GlimmerdotModule } from './module';
 import { openStreamed, pieces, prerolledFrom, type Piece, type StreamedFile } from './stream';
 import type { ExportJob, FromExport } from './protocol';
 
@@ -150,6 +150,7 @@ async function run(job: ExportJob): Promise<void> {
   const codecs = await chooseCodecs(job);
   const m = await loadModule();
   if (m._gdStart() !== 1) throw new Error('the module has no descriptor');
+  if (job.source.kind === 'file' || job.source.kind === 'stream') await prepareTitles(m, job.source.names);
   const sound = await loadSource(m, job);
   const { planar, display } = sound;
   if (m._gdExportBegin(job.start) !== 1) {

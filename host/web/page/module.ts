@@ -30,6 +30,9 @@ export interface GlimmerdotModule {
   _gdLivePush(frames: number): number;
   _gdSettings(): number;
   _gdApplySettings(settings: number, width: number, height: number, fps: number): number;
+  _gdTitleBuffer(bytes: number): number;
+  _gdTitleData(kind: number): number;
+  _gdTitleDataReady(kind: number): number;
 }
 type ModuleFactory = (options: { wasmBinary: ArrayBuffer }) => Promise<GlimmerdotModule>;
 
@@ -78,7 +81,46 @@ export interface TrackNames {
   fileName: string;
 }
 
-// "Artist / Title" as render makes it of the same tags (gdDisplayString).
+// The data the module's transliteration reads (host/web/WebTitleData.cpp),
+// in titles/ beside it: ICU's for any title that is not printable ASCII
+// (which is its own transliteration), kakasi's dictionaries as well for one
+// with kana or kanji in it. Fetched the first time a title needs them.
+// itaijidict before kanwadict, which the module takes only after it.
+const titleData = [
+  { kind: 0, file: 'icu.dat' },
+  { kind: 2, file: 'itaijidict', japanese: true },
+  { kind: 1, file: 'kanwadict', japanese: true },
+];
+const printableAscii = /^[\x20-\x7e]*$/;
+const kanaOrKanji = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\u30fc\uff70]/u;
+
+// Puts in the module what the titles of these names need; a title whose
+// data cannot be fetched (offline before it was ever needed) is still
+// made, with fewer of its characters read.
+export async function prepareTitles(m: GlimmerdotModule, names: TrackNames): Promise<void> {
+  const texts = [names.artist, names.title, names.fileName];
+  if (texts.every((t) => printableAscii.test(t))) return;
+  const japanese = texts.some((t) => kanaOrKanji.test(t));
+  const base = new URL('.', self.location.href);
+  for (const { kind, file, japanese: forJapanese } of titleData) {
+    if ((forJapanese === true && !japanese) || m._gdTitleDataReady(kind) === 1) continue;
+    try {
+      const response = await fetch(new URL(`titles/${file}${self.location.search}`, base));
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (m._gdTitleDataReady(kind) === 1) continue;
+      const pointer = m._gdTitleBuffer(bytes.length);
+      if (pointer === 0) throw new Error('no memory for it');
+      m.HEAPU8.set(bytes, pointer);
+      if (m._gdTitleData(kind) !== 1) throw new Error('the module did not take it');
+    } catch (error) {
+      console.warn(`titles/${file}: ${String(error)}; titles are read without it`);
+    }
+  }
+}
+
+// "Artist / Title" as render makes it of the same tags (gdDisplayString);
+// prepareTitles first.
 export function displayOf(m: GlimmerdotModule, names: TrackNames): string {
   writeText(m, `${names.artist}\0${names.title}\0${names.fileName}`);
   return readString(m, m._gdDisplayString());

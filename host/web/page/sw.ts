@@ -123,8 +123,14 @@ async function answer(event: FetchEvent): Promise<Response> {
   // A worker's files come with the version of the page that started it.
   const asked = new URL(request.url).searchParams.get('v');
   const name = asked !== null && (await caches.has(prefix + asked)) ? prefix + asked : cacheName;
-  const cached = await (await caches.open(name)).match(request, { ignoreSearch: true });
-  return cached ?? fetch(request);
+  const cache = await caches.open(name);
+  const cached = await cache.match(request, { ignoreSearch: true });
+  if (cached !== undefined) return cached;
+  const response = await fetch(request);
+  // The titles' data is not fetched at install (most titles need none of
+  // it), but kept with its version once a title has needed it.
+  if (response.ok && path.startsWith(`${scope}titles/`)) await cache.put(request, response.clone());
+  return response;
 }
 
 sw.addEventListener('fetch', (event) => {

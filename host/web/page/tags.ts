@@ -1,10 +1,8 @@
 // The names a file's display string is made of: its artist and title tags
 // as the file holds them, and its name. The module composes the display
-// string from them as render does (gdDisplayString); here the tags are
-// only read, and romanised to ASCII where the module's transliteration
-// (without ICU in the web build) would leave marks.
+// string from them as render does (gdDisplayString), with render's
+// transliteration; here the tags are only read.
 import { parseBlob, type IAudioMetadata } from 'music-metadata';
-import anyAscii from 'any-ascii';
 import type { TrackNames } from './module';
 
 // ID3v2.3 (and 2.2) frames may hold several values split at '/', which
@@ -48,5 +46,5 @@ export async function namesOf(file: File): Promise<TrackNames> {
   } catch {
     // No tags we can read: the file name stands in.
   }
-  return { artist: anyAscii(tags.artist), title: anyAscii(tags.title), fileName: anyAscii(file.name) };
+  return { artist: tags.artist, title: tags.title, fileName: file.name };
 }

@@ -1,7 +1,7 @@
 // The frame worker: the plug-in and the frame audio in WebAssembly, drawing
 // into the page's canvas (an OffscreenCanvas handed over at start), so the
 // page stays responsive while frames are made.
-import { displayOf, loadModule, loadTrack as loadInModule, putPiece, readString, writeText, type GlimmerdotModule } from './module';
+import { displayOf, loadModule, loadTrack as loadInModule, prepareTitles, putPiece, readString, writeText, type GlimmerdotModule, type TrackNames } from './module';
 import type { FromWorker, ToWorker } from './protocol';
 
 interface WorkerScope {
@@ -107,20 +107,47 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
     if (message.kind !== 'frame') waiting?.push(message);
     return;
   }
+  if (message.kind !== 'frame' && hold(message)) return;
   handle(module, message);
 };
+
+// While a track's title data is fetched (prepareTitles), what comes after
+// the track waits for it; frames of the track before go on.
+let held: ToWorker[] | null = null;
+
+function hold(message: ToWorker): boolean {
+  if (held === null) return false;
+  held.push(message);
+  return true;
+}
+
+function withTitles(m: GlimmerdotModule, names: TrackNames, then: () => void): void {
+  held = [];
+  prepareTitles(m, names)
+    .then(then)
+    .catch((error: unknown) => send({ kind: 'failed', reason: String(error) }))
+    .finally(() => {
+      const queued = held ?? [];
+      held = null;
+      for (const next of queued) {
+        if (!hold(next)) handle(m, next);
+      }
+    });
+}
 
 function handle(module: GlimmerdotModule, message: ToWorker): void {
   switch (message.kind) {
     case 'track':
-      loadTrack(module, message);
+      withTitles(module, message.names, () => loadTrack(module, message));
       break;
     case 'stream':
-      if (module._gdStreamTrack(message.frames, message.channels, message.rate, writeText(module, displayOf(module, message.names))) !== 1) {
-        send({ kind: 'failed', reason: `the sound (${message.channels} channels at ${message.rate} Hz) cannot be converted` });
-        break;
-      }
-      send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
+      withTitles(module, message.names, () => {
+        if (module._gdStreamTrack(message.frames, message.channels, message.rate, writeText(module, displayOf(module, message.names))) !== 1) {
+          send({ kind: 'failed', reason: `the sound (${message.channels} channels at ${message.rate} Hz) cannot be converted` });
+          return;
+        }
+        send({ kind: 'track', display: readString(module, module._gdTrackDisplay()) });
+      });
       break;
     case 'piece':
       putPiece(module, message.start, message.channels, message.positiveScale, message.last);

@@ -99,6 +99,16 @@ TEST(Transliterate, JapaneseIsReadAsJapanese) {
     }
 }
 
+// Half-width kana after a title of another script: kakasi must not read
+// what an earlier call left in memory (it once gave "]ta" for ﾝﾀ in the
+// web build, where ICU's work before left other bytes behind).
+TEST(Transliterate, HalfWidthKanaAfterOtherTitles) {
+    EXPECT_EQ(transliterateToAscii("Beyonc\xC3\xA9"), "Beyonce");
+    EXPECT_EQ(transliterateToAscii("\xEF\xBE\x9D\xEF\xBE\x80"), "nta");  // ﾝﾀ
+    EXPECT_EQ(transliterateToAscii("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), "Kino");  // Кино
+    EXPECT_EQ(transliterateToAscii("\xEF\xBD\xB6\xEF\xBD\xB1"), "kaa");  // ｶｱ
+}
+
 // What a window manager is given: valid UTF-8 without controls or
 // format characters, the rest kept.
 TEST(Transliterate, WindowTitlesAreCleanedNotRomanised) {

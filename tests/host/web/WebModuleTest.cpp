@@ -125,8 +125,10 @@ TEST(WebTrack, FloatSamplesFramesAndPixels) {
     for (size_t i = 44100; i < 88200; ++i) {
         samples[2 * i] = 1000;
     }
+    // The display string in render's transliteration: accents dropped,
+    // a control character a blank.
     auto track = makeTrack(std::move(samples), "Ren\xC3\xA9 / Song\x01");
-    EXPECT_EQ(track->query->details().displayString, "Ren? / Song ");
+    EXPECT_EQ(track->query->details().displayString, "Rene / Song ");
     EXPECT_EQ(track->query->details().lengthMs, 2000);
     host::SpectrumAnalyser analyser;
     AudioFrame frame;

@@ -937,7 +937,7 @@ describe('making a video', () => {
     await context.close();
   });
 
-  test('titles as render gives them: the frames of tagged files in five tag formats equal render\'s', { timeout: 120000 }, async () => {
+  test('titles as render gives them: the frames of tagged files in five tag formats and many scripts equal render\'s', { timeout: 300000 }, async () => {
     const program = process.env.GLIMMERDOT_PROGRAM ?? path.join(root, 'build/glimmerdot');
     // Silence, so that only the title (Track Info) and the times are drawn.
     // The browser's MP3 decoder keeps the encoder's delay that render's
@@ -949,12 +949,34 @@ describe('making a video', () => {
       { name: 'v24.mp3', codec: ['-c:a', 'libmp3lame', '-id3v2_version', '4'], artist: '', title: 'A title much longer than the thirty-two characters of a line', display: 'A title much longer than the...', titleOnly: true },
       { name: 'comments.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Sigur Rós', title: '   ', display: 'Sigur Ros / comments' },
       { name: 'atoms.m4a', codec: ['-c:a', 'aac'], artist: 'Björk', title: 'Jóga', display: 'Bjork / Joga' },
+      // Render's transliteration in the module, with its data fetched for
+      // titles that are not plain ASCII: Japanese through kakasi (Hepburn
+      // romaji), other scripts through ICU, an emoji grapheme as one '?'.
+      // Half a second of frames is enough to compare the title by.
+      { name: 'kanji.ogg', codec: ['-c:a', 'libvorbis'], artist: '東京事変', title: '群青日和', display: 'toukyou jihen / gunjou hiyori', seconds: 0.5 },
+      { name: 'kana.ogg', codec: ['-c:a', 'libvorbis'], artist: 'スピッツ', title: 'ひまわり', display: 'supittsu / himawari', seconds: 0.5 },
+      { name: 'mixed.m4a', codec: ['-c:a', 'aac'], artist: 'L\'Arc~en~Ciel', title: '虹 Niji', display: 'L\'Arc~en~Ciel / niji Niji', seconds: 0.5 },
+      { name: 'emoji.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Sparkles ✨', title: '✨', display: 'Sparkles ? / ?', seconds: 0.5 },
+      { name: 'joined.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Family 👨‍👩‍👧‍👦', title: '👍🏽 OK', display: 'Family ? / ? OK', seconds: 0.5 },
+      { name: 'flag.ogg', codec: ['-c:a', 'libvorbis'], artist: '🇯🇵 🇫🇷', title: 'Flags', display: '? ? / Flags', seconds: 0.5 },
+      { name: 'accents.wav', codec: ['-c:a', 'pcm_s16le'], artist: 'Beyoncé', title: 'Déjà Vu Ærøskøbing', display: 'Beyonce / Deja Vu AEroskobing', seconds: 0.5 },
+      { name: 'cyrillic.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Кино', title: 'Группа крови', display: 'Kino / Gruppa krovi', seconds: 0.5 },
+      { name: 'greek.ogg', codec: ['-c:a', 'libvorbis'], artist: 'Βαγγέλης', title: 'Ώρα Ελλάδος', display: 'Bangeles / Ora Ellados', seconds: 0.5 },
     ];
     for (const c of cases) {
       const file = path.join(work, c.name);
       execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'anullsrc=r=44100:cl=stereo', '-t', '3', ...c.codec,
         '-metadata', `artist=${c.artist}`, '-metadata', `title=${c.title}`, file]);
-      const { context, page, errors } = await openPage('/?export=webm&size=320x240&fps=30&duration=1&frame-hashes');
+      const seconds = String(c.seconds ?? 1);
+      // The titles' data is fetched only for names that are not printable
+      // ASCII, kakasi's dictionaries only for kana or kanji.
+      const fetched = new Set();
+      const watchTitles = async (p) => p.context().on('request', (r) => {
+        const at = new URL(r.url()).pathname;
+        if (at.includes('/titles/')) fetched.add(at.slice(at.lastIndexOf('/') + 1));
+      });
+      const { context, page, errors } = await openPage(`/?export=webm&size=320x240&fps=30&duration=${seconds}&frame-hashes`,
+        undefined, { prepare: watchTitles });
       await waitForData(page, 'state', 'v === "ready"');
       await page.locator('#files').setInputFiles([file]);
       await waitForData(page, 'exportState', 'v === "saved" || v === "failed"', 50000);
@@ -963,11 +985,15 @@ describe('making a video', () => {
       assert.deepEqual(errors, [], c.name);
       await context.close();
       assert.equal(track, c.display, c.name);
+      const names = c.artist + c.title + c.name;
+      const wanted = /[^\x20-\x7e]/.test(names) ? ['icu.dat'] : [];
+      if (/[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u.test(names)) wanted.push('itaijidict', 'kanwadict');
+      assert.deepEqual([...fetched].sort(), wanted.sort(), `${c.name}: the titles' data fetched`);
       if (c.titleOnly) continue;
 
       const frames = path.join(work, `title-frames-${c.name}`);
       fs.mkdirSync(frames);
-      execFileSync(program, ['render', file, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30', '--duration', '1', '--quiet']);
+      execFileSync(program, ['render', file, '-o', path.join(frames, '%05d.png'), '--size', '320x240', '--fps', '30', '--duration', seconds, '--quiet']);
       const expected = fs.readdirSync(frames).sort().map((name) => {
         const rgb = execFileSync('convert', [path.join(frames, name), '-depth', '8', 'rgb:-']);
         let h = 0x811c9dc5;
