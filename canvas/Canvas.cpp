@@ -138,6 +138,11 @@ void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue) {
 
 namespace {
 
+// The monochrome tint's colour bytes of a word: those it keeps.
+uint32_t tintKeep(bool red, bool green, bool blue) {
+    return (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+}
+
 void tintSpan(uint32_t* w, size_t n, uint32_t keep) {
     size_t i = 0;
     if (const auto span = pixelLoops().tintSpan) {
@@ -157,7 +162,7 @@ void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands
         return;
     }
     // The chosen colour bytes of a word; the spare byte is kept as it is.
-    const uint32_t keep = (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+    const uint32_t keep = tintKeep(red, green, blue);
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         tintSpan(canvas.row(first), size_t(end - first) * size_t(canvas.width), keep);
     });
@@ -178,12 +183,6 @@ void hostOrderRow(const uint32_t* src, uint32_t* dst, int32_t width) {
         // 0xSSBBGGRR -> 0x00RRGGBB
         uint32_t v = src[x];
         dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-    }
-}
-
-void fillRow(uint32_t* row, size_t width, const FillChain& chain) {
-    for (int32_t f = 0; f < chain.count; ++f) {
-        blendSpan(chain.fills[f].mode, row, width, chain.fills[f].colour);
     }
 }
 
@@ -211,12 +210,33 @@ void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands&
     chain.fills[chain.count++] = PendingFill{canvas.blendMode, colour};
 }
 
+void deferTint(Canvas& canvas, FillChain& chain, bool red, bool green, bool blue, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
+    }
+    PendingFill tint;
+    tint.tint = true;
+    tint.keep = tintKeep(red, green, blue);
+    chain.fills[chain.count++] = tint;
+}
+
+void applyChain(const FillChain& chain, uint32_t* w, size_t n) {
+    for (int32_t f = 0; f < chain.count; ++f) {
+        const PendingFill& op = chain.fills[f];
+        if (op.tint) {
+            tintSpan(w, n, op.keep);
+        } else {
+            blendSpan(op.mode, w, n, op.colour);
+        }
+    }
+}
+
 void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
     if (chain.count > 0 && canvas.pixelCount() != 0) {
         const size_t width = size_t(canvas.width);
         forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
-                fillRow(canvas.row(y), width, chain);
+                applyChain(chain, canvas.row(y), width);
             }
         });
     }
@@ -233,7 +253,7 @@ void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer&
     uint32_t* const out = host.pixels;
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            fillRow(canvas.row(y), size_t(width), chain);
+            applyChain(chain, canvas.row(y), size_t(width));
             hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
         }
     });

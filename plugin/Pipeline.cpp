@@ -108,19 +108,21 @@ void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& ba
 }
 
 // Stage 13: at most one whole-frame effect; each record is made on the
-// effect's first use and kept.
-void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& bands) {
+// effect's first use and kept. The kept fills are done inside the effect
+// where it takes them, else before it (or, with none, before the zoom).
+void wholeFrameEffect(PluginState& state, const FramePlan& plan, FillChain& fills, const Bands& bands) {
     if (plan.rowShiftFrame) {
         if (!state.rowShift) {
             state.rowShift.emplace();
         }
-        shiftRows(state.screen, state.rowShift->shift, bands);
+        shiftRows(state.screen, state.rowShift->shift, bands, &fills);
     } else if (plan.blurFrame) {
         if (!state.blurFilter) {
             state.blurFilter = std::make_unique<BlurFilter>();
         }
-        blur(state.screen, *state.blurFilter, bands);
+        blur(state.screen, *state.blurFilter, bands, &fills);
     } else if (plan.scatterFrame) {
+        applyFills(state.screen, fills, bands);
         if (!state.scatter) {
             state.scatter = std::make_unique<Scatter>();
         }
@@ -133,8 +135,9 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan, const Bands& ba
         // Blocks grow from 4 to 20 pixels as the score nears the threshold.
         const int64_t remaining = plan.scoreRemaining;
         state.mosaic->blockSize = (remaining >= 0 && remaining <= 64) ? uint32_t(20 - remaining / 4) : 4u;
-        mosaic(state.screen, state.mosaic->blockSize, bands);
+        mosaic(state.screen, state.mosaic->blockSize, bands, &fills);
     }
+    applyFills(state.screen, fills, bands);
 }
 
 // Stage 18: the XOR colour passes a second time, or the monochrome tint.
@@ -145,7 +148,7 @@ void closingColour(PluginState& state, FillChain& fills, const Bands& bands) {
         state.screen.blendMode = Subtract;
         deferFill(state.screen, fills, state.fadeStep, bands);
     } else if (state.colourEventKind == 3) {
-        tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue, bands);
+        deferTint(state.screen, fills, state.tintRed, state.tintGreen, state.tintBlue, bands);
     }
 }
 
@@ -167,8 +170,9 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
     // The whole-canvas fills of stages 4 to 12 are kept back and done in
-    // one sweep before the first stage that reads the pixels (stage 13),
-    // those of stage 18 in the sweep that copies the picture to the host.
+    // the first stage that reads the pixels (stage 13, inside its effect
+    // where the effect takes them), those of stage 18 and its tint in the
+    // sweep that copies the picture to the host.
     FillChain fills;
     Bands bands;
     if (hasPixels) {
@@ -219,8 +223,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     // 11. Effect selection.  12. Fade.  13. Whole-frame effect.  14. Zoom.
     selectEffect(state, plan);
     fade(state, plan, fills, bands);
-    applyFills(state.screen, fills, bands);
-    wholeFrameEffect(state, plan, bands);
+    wholeFrameEffect(state, plan, fills, bands);
     if (state.zoomFactor != 1.0) {
         if (state.slowMachine) {
             warp(state.screen, state.zoomFactor, bands, &state.spareBlock);
