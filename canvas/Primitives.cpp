@@ -51,10 +51,21 @@ void horizontalRun(Canvas& canvas, int32_t x0, int32_t x1, int32_t y, const Rgb&
 }
 
 void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
+    line(canvas, x0, y0, x1, y1, colour, 0, canvas.height);
+}
+
+void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour, int32_t firstRow,
+          int32_t endRow) {
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, canvas.height);
+    if (firstRow >= endRow || std::max(y0, y1) < firstRow || std::min(y0, y1) >= endRow) {
+        return;
+    }
     const int64_t dx = std::llabs(int64_t(x1) - x0);
     const int64_t dy = std::llabs(int64_t(y1) - y0);
     if (dx == 0) {
-        verticalLine(canvas, x0, y0, y1, colour);
+        verticalLine(canvas, x0, std::max(std::min(y0, y1), firstRow), std::min(std::max(y0, y1), endRow - 1),
+                     colour);
         return;
     }
     if (dy == 0) {
@@ -69,7 +80,9 @@ void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
     }
     const uint32_t mode = canvas.blendMode;
     if (dx >= dy) {
-        // x-major, including the exact diagonal: walk left to right.
+        // x-major, including the exact diagonal: walk left to right. Rows
+        // outside [firstRow, endRow) are walked but not drawn; the walk
+        // stops once it has left them behind.
         if (x0 > x1) {
             std::swap(x0, x1);
             std::swap(y0, y1);
@@ -79,7 +92,11 @@ void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
         int32_t x = x0;
         int32_t y = y0;
         while (x != x1 || y != y1) {
-            blendPixel(mode, canvas.pixel(x, y), colour);
+            if (y >= firstRow && y < endRow) {
+                blendPixel(mode, canvas.pixel(x, y), colour);
+            } else if (stepY > 0 ? y >= endRow : y < firstRow) {
+                return;
+            }
             e += dy;
             if (e >= dx) {
                 e -= dx;
@@ -87,9 +104,14 @@ void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
             }
             x += 1;
         }
-        blendPixel(mode, canvas.pixel(x1, y1), colour);
+        if (y1 >= firstRow && y1 < endRow) {
+            blendPixel(mode, canvas.pixel(x1, y1), colour);
+        }
     } else {
-        // y-major: walk top to bottom.
+        // y-major: walk top to bottom, one row a step. The walk starts at
+        // row firstRow where the line begins above it: after k steps the
+        // error term has taken dy / 2 + k dx, each whole dy of it one
+        // step in x, and keeps the rest.
         if (y0 > y1) {
             std::swap(x0, x1);
             std::swap(y0, y1);
@@ -98,7 +120,16 @@ void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
         int64_t e = dy / 2;
         int32_t x = x0;
         int32_t y = y0;
+        if (y < firstRow) {
+            const int64_t taken = e + int64_t(firstRow - y0) * dx;
+            x = int32_t(x0 + stepX * (taken / dy));
+            e = taken % dy;
+            y = firstRow;
+        }
         while (x != x1 || y != y1) {
+            if (y >= endRow) {
+                return;
+            }
             blendPixel(mode, canvas.pixel(x, y), colour);
             e += dx;
             if (e >= dy) {
@@ -107,7 +138,9 @@ void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
             }
             y += 1;
         }
-        blendPixel(mode, canvas.pixel(x1, y1), colour);
+        if (y1 >= firstRow && y1 < endRow) {
+            blendPixel(mode, canvas.pixel(x1, y1), colour);
+        }
     }
 }
 

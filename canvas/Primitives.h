@@ -37,6 +37,11 @@ inline int32_t fractionToPixel(double fraction, int32_t size) { return screenPix
 void plot(Canvas& canvas, int32_t x, int32_t y, const Rgb& colour);
 void verticalLine(Canvas& canvas, int32_t x, int32_t y0, int32_t y1, const Rgb& colour);
 void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour);
+// The pixels of that line in rows [firstRow, endRow) only, blended in the
+// same order: bands of rows may each draw the same lines at once, and every
+// pixel gets the blends it would get from the whole lines.
+void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour, int32_t firstRow,
+          int32_t endRow);
 void fillRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour);
 void frameRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour);
 void fillCircle(Canvas& canvas, int32_t cx, int32_t cy, int32_t r, const Rgb& colour);

@@ -233,7 +233,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     }
 
     // 15. Figure and wave ring.
-    superellipseStage(state, plan);
+    superellipseStage(state, plan, bands);
     waveRingStage(state, plan, audio);
 
     // 16. A pending click goes to the options panel.

@@ -12,8 +12,9 @@ struct PluginState;
 // v^p for v >= 0, -((-v)^p) for v < 0.
 double signedPower(double v, double p);
 
-// Two outlines of the waveform history, shaped by the figure exponent.
-void superellipseStage(PluginState& state, const FramePlan& plan);
+// Two outlines of the waveform history, shaped by the figure exponent,
+// drawn in row bands.
+void superellipseStage(PluginState& state, const FramePlan& plan, const Bands& bands = {});
 
 // The polar ring of the second channel.
 void waveRingStage(PluginState& state, const FramePlan& plan, const AudioFrame& audio);
