@@ -109,6 +109,7 @@ void blurByPixels(uint8_t* pixels, size_t stride, int32_t width, int32_t height,
 // are shared with the block beside it and were done before the pass.
 struct ChainAhead {
     const FillChain* chain = nullptr;
+    int32_t topRow = 0;  // the canvas row of the block's first
     uint8_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
@@ -122,7 +123,7 @@ void chainRows(void* context, int32_t first, int32_t count) {
     const int32_t end = std::min(first + count, c.height - c.skipBottom);
     if (from < end) {
         applyChain(*c.chain, reinterpret_cast<uint32_t*>(c.pixels) + size_t(from) * size_t(c.width),
-                   size_t(end - from) * size_t(c.width));
+                   c.topRow + from, end - from, c.width);
     }
 }
 
@@ -209,9 +210,10 @@ void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands, FillChain* pen
                     3 * rowWords * sizeof(uint32_t));
     }
     if (chain.count > 0) {
-        applyChain(chain, filter.edgeRows.data(), filter.edgeRows.size());
         for (int32_t b = 0; b + 1 < n; ++b) {
-            applyChain(chain, canvas.row(bandStart(interior, n, b + 1)), rowWords);
+            const int32_t edge = bandStart(interior, n, b + 1);
+            applyChain(chain, filter.edgeRows.data() + 3 * rowWords * size_t(b), edge - 1, 3, width);
+            applyChain(chain, canvas.row(edge), edge, 1, width);
         }
     }
     forEachBand(bands, interior, [&](int32_t b, int32_t first, int32_t end) {
@@ -221,7 +223,7 @@ void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands, FillChain* pen
         // in band 0, its last with the band below but in the last band.
         const int32_t top = first;
         const int32_t rows = (b + 1 < n ? end : end + 1) - top + 1;
-        ChainAhead ahead{&chain};
+        ChainAhead ahead{&chain, top};
         ahead.skipTop = b > 0 ? 1 : 0;
         ahead.skipBottom = b + 1 < n ? 1 : 0;
         blurBlock(pixels + size_t(top) * stride, stride, width, rows, &filter.bandSums[2 * size_t(b)], ahead);

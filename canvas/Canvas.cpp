@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "canvas/Marks.h"
 #include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
@@ -220,10 +221,22 @@ void deferTint(Canvas& canvas, FillChain& chain, bool red, bool green, bool blue
     chain.fills[chain.count++] = tint;
 }
 
-void applyChain(const FillChain& chain, uint32_t* w, size_t n) {
+void deferMarks(Canvas& canvas, FillChain& chain, const PixelMarks& marks, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
+    }
+    PendingFill blends;
+    blends.marks = &marks;
+    chain.fills[chain.count++] = blends;
+}
+
+void applyChain(const FillChain& chain, uint32_t* w, int32_t firstRow, int32_t rows, int32_t width) {
+    const size_t n = size_t(rows) * size_t(width);
     for (int32_t f = 0; f < chain.count; ++f) {
         const PendingFill& op = chain.fills[f];
-        if (op.tint) {
+        if (op.marks != nullptr) {
+            blendMarks(*op.marks, w, firstRow, rows, width);
+        } else if (op.tint) {
             tintSpan(w, n, op.keep);
         } else {
             blendSpan(op.mode, w, n, op.colour);
@@ -233,10 +246,9 @@ void applyChain(const FillChain& chain, uint32_t* w, size_t n) {
 
 void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
     if (chain.count > 0 && canvas.pixelCount() != 0) {
-        const size_t width = size_t(canvas.width);
         forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
-                applyChain(chain, canvas.row(y), width);
+                applyChain(chain, canvas.row(y), y, 1, canvas.width);
             }
         });
     }
@@ -253,7 +265,7 @@ void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer&
     uint32_t* const out = host.pixels;
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            applyChain(chain, canvas.row(y), size_t(width));
+            applyChain(chain, canvas.row(y), y, 1, width);
             hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
         }
     });

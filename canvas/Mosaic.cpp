@@ -89,7 +89,7 @@ void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, 
     const int64_t end = std::min(h, endBlockRow * b);
     for (int64_t y0 = firstBlockRow * b; y0 < end; y0 += b) {
         const int64_t bh = std::min(b, h - y0);
-        applyChain(chain, canvas.row(int32_t(y0)), size_t(bh) * size_t(w));
+        applyChain(chain, canvas.row(int32_t(y0)), int32_t(y0), int32_t(bh), int32_t(w));
         int64_t done = 0;
         if (b == 4 && bh == 4 && loops.mosaicQuads != nullptr) {
             done = loops.mosaicQuads(canvas.row(int32_t(y0)), size_t(w), w);

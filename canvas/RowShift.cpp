@@ -17,7 +17,7 @@ void shiftRows(Canvas& canvas, int32_t shift, const Bands& bands, FillChain* pen
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             uint32_t* row = canvas.row(y);
-            applyChain(chain, row, size_t(canvas.width));
+            applyChain(chain, row, y, 1, canvas.width);
             // Row 0 moves left. memmove copies as if through a buffer, which
             // is what the ascending (left) and descending (right) copies give.
             if (y % 2 == 0) {

@@ -251,7 +251,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     thumbnailStage(state, plan, bands);
     applyIntroLanguage(state);
     if (state.infoBlock || state.sceneKind == 8) {
-        trackTextStage(state, bands);
+        trackTextStage(state, bands, &fills);
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.

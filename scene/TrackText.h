@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
+#include "canvas/Marks.h"
 #include "plugin/FramePlan.h"
 #include "scene/Oscillators.h"
 #include "text/StrokeList.h"
@@ -17,8 +18,10 @@ struct PluginState;
 // Every frame; eight times faster while spectrumHit.
 void stepTextOscillators(PluginState& state, const FramePlan& plan);
 
-// During the intro or while Track Info is on: darken, lay out, draw.
-void trackTextStage(PluginState& state, const Bands& bands = {});
+// During the intro or while Track Info is on: darken, lay out, draw. With
+// `pending`, the darkening and the strokes' blends are kept in that chain
+// (the strokes as marks in the state) instead of done.
+void trackTextStage(PluginState& state, const Bands& bands = {}, FillChain* pending = nullptr);
 
 // Corner value i is trunc(size * oscillator i): the width for even i, the
 // height for odd i.
@@ -29,5 +32,9 @@ void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width
 // clamps it into the canvas and draws it in the track grey under the
 // canvas's blend mode.
 void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
+
+// The same segments marked for blending later (canvas/Marks.h), on a
+// screen of the marks' size.
+void markTrackStrokes(PixelMarks& marks, const StrokeList& strokes, bool moveText, const int32_t corners[8]);
 
 }  // namespace glimmerdot

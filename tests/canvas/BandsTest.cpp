@@ -12,6 +12,8 @@
 #include "canvas/Bands.h"
 #include "canvas/Blur.h"
 #include "canvas/Canvas.h"
+#include "canvas/Marks.h"
+#include "canvas/Primitives.h"
 #include "canvas/Mosaic.h"
 #include "canvas/Resample.h"
 #include "canvas/RowShift.h"
@@ -60,16 +62,44 @@ struct Pass {
     std::function<void(Canvas&, const Bands&)> run;
 };
 
-// Whole-canvas operations a chain may keep, in modes whose order shows,
-// with both tints among them.
-const PendingFill chainOps[] = {{Xor, {0x5A, 0x0F, 0xC3}},      {Add, {}, true, 0xFF00FFu},
-                                {Subtract, {20, 20, 20}},        {Copy, {1, 2, 3}},
-                                {Xor, {0x80, 0x01, 0xFF}},       {Add, {200, 7, 0}},
-                                {Add, {}, true, 0xFF00u},        {Max, {90, 91, 92}}};
+// Operations a chain may keep, in modes whose order shows, with both tints
+// and the blends of marked lines among them.
+struct ChainOp {
+    PendingFill fill;
+    bool marks = false;  // lines in the fill's mode and colour instead
+};
+const ChainOp chainOps[] = {{{Xor, {0x5A, 0x0F, 0xC3}}},  {{Add, {}, true, 0xFF00FFu}}, {{Xor, {0x35, 0x99, 0x0C}}, true},
+                            {{Subtract, {20, 20, 20}}},   {{Copy, {1, 2, 3}}},          {{Xor, {0x80, 0x01, 0xFF}}},
+                            {{Add, {200, 7, 0}}},         {{Add, {}, true, 0xFF00u}},   {{Max, {90, 91, 92}}}};
+
+// Crossing and repeated lines, steep and shallow, some cut at the edges,
+// one off the canvas, drawn by `line(x0, y0, x1, y1)`.
+template <class Line>
+void testLines(int32_t w, int32_t h, Line&& line) {
+    line(0, 0, w - 1, h - 1);
+    line(w - 1, 0, 0, h - 1);
+    line(0, 0, w - 1, h - 1);
+    line(-5, h / 2, w + 5, h / 2);
+    line(w / 3, -3, w / 3, h + 3);
+    line(w / 2, 0, w / 4, h - 1);
+    line(-1, -1, w, h);
+}
+
+// Marks for the chains the tests keep; each is used until its chain is done.
+PixelMarks& marksFor(const ChainOp& op) {
+    static PixelMarks marks[std::size(chainOps)];
+    return marks[size_t(&op - chainOps)];
+}
 
 // One operation done at once, as the chain must leave it.
-void doOp(Canvas& c, const PendingFill& op) {
-    if (op.tint) {
+void doOp(Canvas& c, const ChainOp& chained) {
+    const PendingFill& op = chained.fill;
+    if (chained.marks) {
+        c.blendMode = op.mode;
+        testLines(c.width, c.height, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            line(c, x0, y0, x1, y1, op.colour);
+        });
+    } else if (op.tint) {
         tintMonochrome(c, (op.keep & 0xFFu) != 0, (op.keep & 0xFF00u) != 0, (op.keep & 0xFF0000u) != 0);
     } else {
         c.blendMode = op.mode;
@@ -78,8 +108,16 @@ void doOp(Canvas& c, const PendingFill& op) {
 }
 
 // The same operation kept in a chain.
-void keepOp(Canvas& c, FillChain& chain, const PendingFill& op, const Bands& bands) {
-    if (op.tint) {
+void keepOp(Canvas& c, FillChain& chain, const ChainOp& chained, const Bands& bands) {
+    const PendingFill& op = chained.fill;
+    if (chained.marks) {
+        PixelMarks& marks = marksFor(chained);
+        startMarks(marks, c.width, c.height, op.mode, op.colour);
+        testLines(c.width, c.height,
+                  [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { markLine(marks, x0, y0, x1, y1); });
+        finishMarks(marks);
+        deferMarks(c, chain, marks, bands);
+    } else if (op.tint) {
         deferTint(c, chain, (op.keep & 0xFFu) != 0, (op.keep & 0xFF00u) != 0, (op.keep & 0xFF0000u) != 0, bands);
     } else {
         c.blendMode = op.mode;
@@ -281,7 +319,7 @@ TEST(Bands, EveryBandCountGivesTheBytesOfThePassInOnePiece) {
 TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
     // Chains of every length up to four past the capacity (the full chain
     // is done before the fifth operation is kept), in modes whose order
-    // shows and with tints among them, on
+    // shows and with tints and marks among them, on
     // several band counts; then the same chains done in the copy to the
     // host, a host that takes no rows included.
     const auto& all = chainOps;
