@@ -148,8 +148,11 @@ struct PendingFill {
     uint32_t keep = 0;
     const PixelMarks* marks = nullptr;
 };
+// Room for the most a frame keeps at once: after the picture's last
+// reader, the text's darkening and strokes, the closing XOR and subtract
+// and the panel's shade.
 struct FillChain {
-    static constexpr int32_t capacity = 4;
+    static constexpr int32_t capacity = 6;
     PendingFill fills[capacity];
     int32_t count = 0;
 };

@@ -28,8 +28,10 @@ constexpr double sliderBottom = 0.7416666666666667;
 // Acts on a click at (x, y), y >= 0, on a canvas of positive size.
 void handleOptionsClick(PluginState& state, int32_t x, int32_t y, Canvas& canvas);
 
-// Shades the picture and draws the panel text (and the slider).
-void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands = {});
+// Shades the picture and draws the panel text (and the slider). With
+// `pending`, that chain is done first, in the same sweep as the shade, and
+// emptied.
+void drawOptionsPanel(PluginState& state, Canvas& canvas, const Bands& bands = {}, FillChain* pending = nullptr);
 
 // floor(y * 12 / height) for y >= 0 and height > 0; 12 or more for a click
 // at or below the bottom of the screen. Its inverse, the y a host clicks

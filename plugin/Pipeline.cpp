@@ -257,8 +257,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     // 18. Closing colour.  19. Options overlay.  20. Output.
     closingColour(state, fills, bands);
     if (state.optionsVisible) {
-        applyFills(state.screen, fills, bands);
-        drawOptionsPanel(state, state.screen, bands);
+        drawOptionsPanel(state, state.screen, bands, &fills);
     }
     applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }

@@ -129,6 +129,7 @@ void keepOp(Canvas& c, FillChain& chain, const ChainOp& chained, const Bands& ba
 // to the capacity, and past it (the full chain done before the next
 // operation is kept).
 constexpr size_t longestChain = std::size(chainOps);
+static_assert(longestChain > FillChain::capacity + 1, "chains past the capacity are tried");
 
 // A pass that takes the pending chain (`fused`, with none given the pass
 // alone): with a chain it must give the bytes of the chain's operations
@@ -317,8 +318,8 @@ TEST(Bands, EveryBandCountGivesTheBytesOfThePassInOnePiece) {
 }
 
 TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
-    // Chains of every length up to four past the capacity (the full chain
-    // is done before the fifth operation is kept), in modes whose order
+    // Chains of every length up to past the capacity (the full chain is
+    // done before the next operation is kept), in modes whose order
     // shows and with tints and marks among them, on
     // several band counts; then the same chains done in the copy to the
     // host, a host that takes no rows included.
