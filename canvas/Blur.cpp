@@ -172,7 +172,7 @@ void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, st
 // from copies of rows e - 2 .. e taken before the pass, as the middle row
 // of a block of three.
 //
-// The pending chain: the copies go through it as they are taken, and so
+// The pending chain: the copies go through it once all are taken, and so
 // do the rows two blocks share (e - 1 of each edge), in place, before the
 // pass; every other row goes through it inside its block's pass.
 void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands, FillChain* pending) {

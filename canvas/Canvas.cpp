@@ -246,9 +246,10 @@ void applyChain(const FillChain& chain, uint32_t* w, int32_t firstRow, int32_t r
 
 void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
     if (chain.count > 0 && canvas.pixelCount() != 0) {
+        const int32_t width = canvas.width;
         forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
-                applyChain(chain, canvas.row(y), y, 1, canvas.width);
+                applyChain(chain, canvas.row(y), y, 1, width);
             }
         });
     }
