@@ -36,6 +36,7 @@
 // and a division by 9 as a multiply-high.
 #include "canvas/Blur.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -87,8 +88,9 @@ void pixelPass(uint8_t* out, const uint8_t* below, uint16_t* older, const uint16
 // The whole blur a row at a time, the two slots taking turns as the one
 // that holds the older row.
 void blurByPixels(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0,
-                  uint16_t* slot1) {
+                  uint16_t* slot1, const RowsAhead& ahead) {
     uint16_t* ring[2] = {slot0, slot1};
+    prepareRows(ahead, 0, 2);
     for (int32_t x = 1; x <= width - 2; ++x) {
         pixelRowSums(ring[0], pixels, x, width);
         pixelRowSums(ring[1], pixels + stride, x, width);
@@ -96,16 +98,50 @@ void blurByPixels(uint8_t* pixels, size_t stride, int32_t width, int32_t height,
     // ring[(o + 1) % 2] holds the sums of row o - 1 and ring[o % 2] those
     // of row o.
     for (int32_t o = 1; o <= height - 2; ++o) {
+        prepareRows(ahead, o + 1, 1);
         pixelPass(pixels + size_t(o) * stride, pixels + size_t(o + 1) * stride, ring[(o + 1) % 2], ring[o % 2],
                   width);
     }
 }
 
+// The pending chain on the rows of a block as the blur comes to them,
+// except for rows [0, skipTop) and [height - skipBottom, height): those
+// are shared with the block beside it and were done before the pass.
+struct ChainAhead {
+    const FillChain* chain = nullptr;
+    int32_t topRow = 0;  // the canvas row of the block's first
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t skipTop = 0;
+    int32_t skipBottom = 0;
+};
+
+void chainRows(void* context, int32_t first, int32_t count) {
+    const ChainAhead& c = *static_cast<const ChainAhead*>(context);
+    const int32_t from = std::max(first, c.skipTop);
+    const int32_t end = std::min(first + count, c.height - c.skipBottom);
+    if (from < end) {
+        applyChain(*c.chain, reinterpret_cast<uint32_t*>(c.pixels) + size_t(from) * size_t(c.width),
+                   c.topRow + from, end - from, c.width);
+    }
+}
+
 // The blur of a block of `height` rows `stride` bytes apart, over the two
-// slots `sums` (sized here). A block of fewer than three rows has no
-// interior.
-void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, std::vector<uint16_t>* sums) {
+// slots `sums` (sized here), with the chain of `ahead` (if any) done on
+// each row just before the blur reads it. A block of fewer than three rows
+// has no interior; the chain is done on it all the same.
+void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, std::vector<uint16_t>* sums,
+               ChainAhead ahead = {}) {
+    RowsAhead rows;
+    if (ahead.chain != nullptr && ahead.chain->count > 0) {
+        ahead.pixels = pixels;
+        ahead.width = width;
+        ahead.height = height;
+        rows = RowsAhead{chainRows, &ahead};
+    }
     if (height < 3) {
+        prepareRows(rows, 0, height);
         return;
     }
     // Room for every pixel in quads from column 0, and for the tiling's
@@ -119,11 +155,11 @@ void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, st
         slot[s] = sums[s].data() + (slotAlignment - start % slotAlignment) % slotAlignment / sizeof(uint16_t);
     }
     if (const auto vectors = pixelLoops().blur) {
-        if (vectors(pixels, stride, width, height, slot[0], slot[1])) {
+        if (vectors(pixels, stride, width, height, slot[0], slot[1], rows)) {
             return;
         }
     }
-    blurByPixels(pixels, stride, width, height, slot[0], slot[1]);
+    blurByPixels(pixels, stride, width, height, slot[0], slot[1], rows);
 }
 
 }  // namespace
@@ -135,37 +171,62 @@ void blurBlock(uint8_t* pixels, size_t stride, int32_t width, int32_t height, st
 // writes a row another band reads. Each edge row e - 1 is made afterwards
 // from copies of rows e - 2 .. e taken before the pass, as the middle row
 // of a block of three.
-void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands) {
+//
+// The pending chain: the copies go through it once all are taken, and so
+// do the rows two blocks share (e - 1 of each edge), in place, before the
+// pass; every other row goes through it inside its block's pass.
+void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands, FillChain* pending) {
     const int32_t width = canvas.width;
     const int32_t height = canvas.height;
     // No interior; and the row sums would read past the block.
     if (width < 3 || height < 3) {
+        if (pending != nullptr) {
+            applyFills(canvas, *pending, bands);
+        }
         return;
+    }
+    const FillChain chain = pending != nullptr ? *pending : FillChain{};
+    if (pending != nullptr) {
+        pending->count = 0;
     }
     uint8_t* pixels = canvas.bytes();
     const size_t stride = 4 * size_t(width);
     const int32_t interior = height - 2;
     const int32_t n = bandCount(bands, interior);
     if (n == 1) {
-        blurBlock(pixels, stride, width, height, filter.rowSums);
+        blurBlock(pixels, stride, width, height, filter.rowSums, ChainAhead{&chain});
         return;
     }
     filter.bandSums.resize(2 * size_t(n));
     const size_t rowWords = size_t(width);
     filter.edgeRows.resize(3 * rowWords * size_t(n - 1));
+    // All copies first: with bands of one row, an edge's rows are those of
+    // the next edge too, and must be copied before either goes through the
+    // chain in place.
     for (int32_t b = 0; b + 1 < n; ++b) {
         // Canvas row e - 1 of band b, e = 1 + the start of band b + 1.
         const int32_t edge = bandStart(interior, n, b + 1);
         std::memcpy(filter.edgeRows.data() + 3 * rowWords * size_t(b), canvas.row(edge - 1),
                     3 * rowWords * sizeof(uint32_t));
     }
+    if (chain.count > 0) {
+        for (int32_t b = 0; b + 1 < n; ++b) {
+            const int32_t edge = bandStart(interior, n, b + 1);
+            applyChain(chain, filter.edgeRows.data() + 3 * rowWords * size_t(b), edge - 1, 3, width);
+            applyChain(chain, canvas.row(edge), edge, 1, width);
+        }
+    }
     forEachBand(bands, interior, [&](int32_t b, int32_t first, int32_t end) {
         // The band is canvas rows first + 1 .. end; its block starts at
         // the row above and ends at the band's last row, or below it for
-        // the last band.
+        // the last band. Its first row is shared with the band above but
+        // in band 0, its last with the band below but in the last band.
         const int32_t top = first;
         const int32_t rows = (b + 1 < n ? end : end + 1) - top + 1;
-        blurBlock(pixels + size_t(top) * stride, stride, width, rows, &filter.bandSums[2 * size_t(b)]);
+        ChainAhead ahead{&chain, top};
+        ahead.skipTop = b > 0 ? 1 : 0;
+        ahead.skipBottom = b + 1 < n ? 1 : 0;
+        blurBlock(pixels + size_t(top) * stride, stride, width, rows, &filter.bandSums[2 * size_t(b)], ahead);
     });
     const Bands edges{bands.runner, n - 1};
     forEachBand(edges, n - 1, [&](int32_t, int32_t first, int32_t end) {

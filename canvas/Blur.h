@@ -37,7 +37,8 @@ struct BlurFilter {
 // its 3 x 3 neighbourhood as it was before the call; the border rows and
 // columns and byte 3 are kept. Canvases narrower or lower than 3 pixels
 // are left unchanged. The blend mode is not used. The bands are bands of
-// the interior rows.
-void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands = {});
+// the interior rows. With `pending`, its chain is done first (each row
+// through it just before the blur first reads the row) and emptied.
+void blur(Canvas& canvas, BlurFilter& filter, const Bands& bands = {}, FillChain* pending = nullptr);
 
 }  // namespace glimmerdot

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "canvas/Marks.h"
 #include "canvas/PixelLoops.h"
 
 namespace glimmerdot {
@@ -138,6 +139,11 @@ void tintMonochromeReference(Canvas& canvas, bool red, bool green, bool blue) {
 
 namespace {
 
+// The monochrome tint's colour bytes of a word: those it keeps.
+uint32_t tintKeep(bool red, bool green, bool blue) {
+    return (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+}
+
 void tintSpan(uint32_t* w, size_t n, uint32_t keep) {
     size_t i = 0;
     if (const auto span = pixelLoops().tintSpan) {
@@ -157,7 +163,7 @@ void tintMonochrome(Canvas& canvas, bool red, bool green, bool blue, const Bands
         return;
     }
     // The chosen colour bytes of a word; the spare byte is kept as it is.
-    const uint32_t keep = (red ? 0xFFu : 0u) | (green ? 0xFF00u : 0u) | (blue ? 0xFF0000u : 0u);
+    const uint32_t keep = tintKeep(red, green, blue);
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         tintSpan(canvas.row(first), size_t(end - first) * size_t(canvas.width), keep);
     });
@@ -178,12 +184,6 @@ void hostOrderRow(const uint32_t* src, uint32_t* dst, int32_t width) {
         // 0xSSBBGGRR -> 0x00RRGGBB
         uint32_t v = src[x];
         dst[x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-    }
-}
-
-void fillRow(uint32_t* row, size_t width, const FillChain& chain) {
-    for (int32_t f = 0; f < chain.count; ++f) {
-        blendSpan(chain.fills[f].mode, row, width, chain.fills[f].colour);
     }
 }
 
@@ -211,12 +211,45 @@ void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands&
     chain.fills[chain.count++] = PendingFill{canvas.blendMode, colour};
 }
 
+void deferTint(Canvas& canvas, FillChain& chain, bool red, bool green, bool blue, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
+    }
+    PendingFill tint;
+    tint.tint = true;
+    tint.keep = tintKeep(red, green, blue);
+    chain.fills[chain.count++] = tint;
+}
+
+void deferMarks(Canvas& canvas, FillChain& chain, const PixelMarks& marks, const Bands& bands) {
+    if (chain.count == FillChain::capacity) {
+        applyFills(canvas, chain, bands);
+    }
+    PendingFill blends;
+    blends.marks = &marks;
+    chain.fills[chain.count++] = blends;
+}
+
+void applyChain(const FillChain& chain, uint32_t* w, int32_t firstRow, int32_t rows, int32_t width) {
+    const size_t n = size_t(rows) * size_t(width);
+    for (int32_t f = 0; f < chain.count; ++f) {
+        const PendingFill& op = chain.fills[f];
+        if (op.marks != nullptr) {
+            blendMarks(*op.marks, w, firstRow, rows, width);
+        } else if (op.tint) {
+            tintSpan(w, n, op.keep);
+        } else {
+            blendSpan(op.mode, w, n, op.colour);
+        }
+    }
+}
+
 void applyFills(Canvas& canvas, FillChain& chain, const Bands& bands) {
     if (chain.count > 0 && canvas.pixelCount() != 0) {
-        const size_t width = size_t(canvas.width);
+        const int32_t width = canvas.width;
         forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
-                fillRow(canvas.row(y), width, chain);
+                applyChain(chain, canvas.row(y), y, 1, width);
             }
         });
     }
@@ -233,7 +266,7 @@ void applyFillsAndCopyToHost(Canvas& canvas, FillChain& chain, const HostBuffer&
     uint32_t* const out = host.pixels;
     forEachBand(bands, canvas.height, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            fillRow(canvas.row(y), size_t(width), chain);
+            applyChain(chain, canvas.row(y), y, 1, width);
             hostOrderRow(canvas.row(y), out + size_t(y) * pitch, width);
         }
     });

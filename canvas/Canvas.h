@@ -133,20 +133,45 @@ inline void fill(Canvas& canvas, const Rgb& c, const Bands& bands = {}) {
 // and every horizontal run of the primitives.
 void blendSpan(uint32_t mode, uint32_t* w, size_t n, const Rgb& colour);
 
+struct PixelMarks;
+
 // Whole-canvas fills kept back to be done in one sweep: each fill's mode
-// and colour, in the order given.
+// and colour, in the order given. An entry with `tint` set is the
+// monochrome tint instead (tintMonochrome with the colour bytes of `keep`:
+// 0xFF for red, 0xFF00 for green, 0xFF0000 for blue); one with `marks` the
+// blends of those marks (canvas/Marks.h), which must stay unchanged until
+// the chain is done. Their mode and colour are not used.
 struct PendingFill {
     uint32_t mode = Add;
     Rgb colour;
+    bool tint = false;
+    uint32_t keep = 0;
+    const PixelMarks* marks = nullptr;
 };
+// Room for the most a frame keeps at once: after the picture's last
+// reader, the text's darkening and strokes, the closing XOR and subtract
+// and the panel's shade.
 struct FillChain {
-    static constexpr int32_t capacity = 4;
+    static constexpr int32_t capacity = 6;
     PendingFill fills[capacity];
     int32_t count = 0;
 };
 
 // Adds a fill under the canvas's blend mode; a full chain is done first.
 void deferFill(Canvas& canvas, FillChain& chain, const Rgb& colour, const Bands& bands = {});
+
+// Adds the monochrome tint (as tintMonochrome); a full chain is done first.
+void deferTint(Canvas& canvas, FillChain& chain, bool red, bool green, bool blue, const Bands& bands = {});
+
+// Adds the blends of marks made for this canvas; a full chain is done first.
+void deferMarks(Canvas& canvas, FillChain& chain, const PixelMarks& marks, const Bands& bands = {});
+
+// The chain's operations, in order, on `rows` rows of `width` pixels from
+// w, which are canvas rows firstRow onward or a copy of them. The passes
+// that read the whole picture (blur, row shift, mosaic, the copy to the
+// host) call it on each run of rows just before they first read it, so
+// that the rows go through the chain while they are in the cache.
+void applyChain(const FillChain& chain, uint32_t* w, int32_t firstRow, int32_t rows, int32_t width);
 
 // Does the chain's fills, in order, a row at a time (each row goes through
 // them all while it is in the cache), and empties it. Every pixel ends as

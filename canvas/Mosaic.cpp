@@ -77,7 +77,8 @@ void blockSums(const Sum* sums, int64_t x0, int64_t bw, uint64_t s[3]) {
 }
 
 template <class Sum>
-void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, int64_t endBlockRow) {
+void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, int64_t endBlockRow,
+                     const FillChain& chain) {
     const PixelLoops& loops = pixelLoops();
     const int64_t w = canvas.width;
     const int64_t h = canvas.height;
@@ -88,6 +89,7 @@ void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, 
     const int64_t end = std::min(h, endBlockRow * b);
     for (int64_t y0 = firstBlockRow * b; y0 < end; y0 += b) {
         const int64_t bh = std::min(b, h - y0);
+        applyChain(chain, canvas.row(int32_t(y0)), int32_t(y0), int32_t(bh), int32_t(w));
         int64_t done = 0;
         if (b == 4 && bh == 4 && loops.mosaicQuads != nullptr) {
             done = loops.mosaicQuads(canvas.row(int32_t(y0)), size_t(w), w);
@@ -142,27 +144,34 @@ void mosaicBlockRows(Canvas& canvas, uint32_t blockSize, int64_t firstBlockRow, 
 
 // Bands of whole block rows, each with column sums of its own.
 template <class Sum>
-void mosaicBands(Canvas& canvas, uint32_t blockSize, const Bands& bands) {
+void mosaicBands(Canvas& canvas, uint32_t blockSize, const Bands& bands, const FillChain& chain) {
     const int64_t blockRows = (int64_t(canvas.height) + blockSize - 1) / blockSize;
     forEachBand(bands, int32_t(blockRows), [&](int32_t, int32_t first, int32_t end) {
-        mosaicBlockRows<Sum>(canvas, blockSize, first, end);
+        mosaicBlockRows<Sum>(canvas, blockSize, first, end, chain);
     });
 }
 
 }  // namespace
 
-void mosaic(Canvas& canvas, uint32_t blockSize, const Bands& bands) {
+void mosaic(Canvas& canvas, uint32_t blockSize, const Bands& bands, FillChain* pending) {
     if (blockSize == 0 || canvas.width == 0 || canvas.height == 0) {
+        if (pending != nullptr) {
+            applyFills(canvas, *pending, bands);
+        }
         return;
     }
+    const FillChain chain = pending != nullptr ? *pending : FillChain{};
     // The largest band sum of one column byte is min(B, H) * 255.
     const uint64_t rows = std::min<uint64_t>(blockSize, uint64_t(canvas.height));
     if (rows * 255 <= 0xFFFFu) {
-        mosaicBands<uint16_t>(canvas, blockSize, bands);
+        mosaicBands<uint16_t>(canvas, blockSize, bands, chain);
     } else if (rows * 255 <= 0xFFFFFFFFu) {
-        mosaicBands<uint32_t>(canvas, blockSize, bands);
+        mosaicBands<uint32_t>(canvas, blockSize, bands, chain);
     } else {
-        mosaicBands<uint64_t>(canvas, blockSize, bands);
+        mosaicBands<uint64_t>(canvas, blockSize, bands, chain);
+    }
+    if (pending != nullptr) {
+        pending->count = 0;
     }
 }
 

@@ -26,6 +26,21 @@ struct ColumnGroups {
     std::vector<int32_t> index;  // `zoomGroupSize` per group, 0 .. 15
 };
 
+// Rows a pass is about to read: prepare(context, first, count) is called
+// with rows [first, first + count) of the block just before the pass first
+// reads any of them, every row of the block once, in order from the top.
+// Null for none.
+struct RowsAhead {
+    void (*prepare)(void* context, int32_t first, int32_t count) = nullptr;
+    void* context = nullptr;
+};
+
+inline void prepareRows(const RowsAhead& ahead, int32_t first, int32_t count) {
+    if (ahead.prepare != nullptr) {
+        ahead.prepare(ahead.context, first, count);
+    }
+}
+
 struct PixelLoops {
     const char* name = "plain";
 
@@ -43,9 +58,10 @@ struct PixelLoops {
     size_t (*hostOrderSpan)(const uint32_t* src, uint32_t* dst, size_t n) = nullptr;
 
     // --- Blur: the whole blur over the two row-sum slots (canvas/Blur.h),
-    // or false where the canvas is too narrow for the vector groups.
-    bool (*blur)(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0,
-                 uint16_t* slot1) = nullptr;
+    // telling `ahead` of the rows as it comes to them, or false (before
+    // telling of any) where the canvas is too narrow for the vector groups.
+    bool (*blur)(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+                 const RowsAhead& ahead) = nullptr;
 
     // --- Zoom. Merges d[x] = max(d[x], s[columns[x]]) on the colour bytes
     // for x in [begin, end), using `groups` when zoomGroupSize is not 0;

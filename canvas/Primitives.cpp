@@ -51,64 +51,18 @@ void horizontalRun(Canvas& canvas, int32_t x0, int32_t x1, int32_t y, const Rgb&
 }
 
 void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {
-    const int64_t dx = std::llabs(int64_t(x1) - x0);
-    const int64_t dy = std::llabs(int64_t(y1) - y0);
-    if (dx == 0) {
-        verticalLine(canvas, x0, y0, y1, colour);
-        return;
-    }
-    if (dy == 0) {
-        horizontalRun(canvas, x0, x1, y0, colour);
-        return;
-    }
-    // Sloped lines are not clipped by the primitive; an end point outside
-    // the canvas means a caller forgot to clamp, and nothing is drawn.
-    if (x0 < 0 || x1 < 0 || y0 < 0 || y1 < 0 || x0 >= canvas.width || x1 >= canvas.width ||
-        y0 >= canvas.height || y1 >= canvas.height) {
-        return;
-    }
+    line(canvas, x0, y0, x1, y1, colour, 0, canvas.height);
+}
+
+void line(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour, int32_t firstRow,
+          int32_t endRow) {
     const uint32_t mode = canvas.blendMode;
-    if (dx >= dy) {
-        // x-major, including the exact diagonal: walk left to right.
-        if (x0 > x1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int32_t stepY = y1 >= y0 ? 1 : -1;
-        int64_t e = dx / 2;
-        int32_t x = x0;
-        int32_t y = y0;
-        while (x != x1 || y != y1) {
-            blendPixel(mode, canvas.pixel(x, y), colour);
-            e += dy;
-            if (e >= dx) {
-                e -= dx;
-                y += stepY;
-            }
-            x += 1;
-        }
-        blendPixel(mode, canvas.pixel(x1, y1), colour);
-    } else {
-        // y-major: walk top to bottom.
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int32_t stepX = x0 < x1 ? 1 : -1;
-        int64_t e = dy / 2;
-        int32_t x = x0;
-        int32_t y = y0;
-        while (x != x1 || y != y1) {
-            blendPixel(mode, canvas.pixel(x, y), colour);
-            e += dx;
-            if (e >= dy) {
-                e -= dy;
-                x += stepX;
-            }
-            y += 1;
-        }
-        blendPixel(mode, canvas.pixel(x1, y1), colour);
-    }
+    walkLine(
+        canvas.width, canvas.height, x0, y0, x1, y1, firstRow, endRow,
+        [&](int32_t x, int32_t y) { blendPixel(mode, canvas.pixel(x, y), colour); },
+        [&](int32_t y, int32_t left, int32_t right) {
+            blendSpan(mode, canvas.row(y) + left, size_t(right - left) + 1, colour);
+        });
 }
 
 void fillRect(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rgb& colour) {

@@ -140,18 +140,28 @@ void drawPanelStrokes(Canvas& canvas, const StrokeList& strokes, const Rgb& colo
 }
 
 void drawOptionsPanel(const OptionSettings& options, const PanelDiagnostics& diagnostics, char* textBuffer,
-                      const Rgb& panelShade, Canvas& canvas, const Bands& bands) {
+                      const Rgb& panelShade, Canvas& canvas, const Bands& bands, FillChain* pending) {
     composePanelText(options, diagnostics, textBuffer);
     const int32_t w = canvas.width;
     const int32_t h = canvas.height;
     if (w <= 0 || h <= 0) {
+        if (pending != nullptr) {
+            applyFills(canvas, *pending, bands);
+        }
         return;
     }
     // The whole picture loses 51 of red and green. A fill of the whole
     // canvas blends exactly the pixels of fillRect(0, 0, W - 1, H - 1),
     // through the canvas's fast whole-block path.
+    // With a pending chain, the shade is its last fill and the chain is
+    // done in one sweep.
     canvas.blendMode = Subtract;
-    fill(canvas, panelShade, bands);
+    if (pending != nullptr) {
+        deferFill(canvas, *pending, panelShade, bands);
+        applyFills(canvas, *pending, bands);
+    } else {
+        fill(canvas, panelShade, bands);
+    }
     StrokeList strokes;
     layoutLatinText(textBuffer, textSpacing, strokes);
     canvas.blendMode = Copy;

@@ -31,9 +31,10 @@ constexpr double sliderBottom = 0.7416666666666667;
 void handleOptionsClick(OptionSettings& options, int32_t x, int32_t y, Canvas& canvas, const Rgb& highlightColour);
 
 // Shades the picture by `panelShade` and draws the panel text (composed
-// into textBuffer, 1024 bytes) and the slider.
+// into textBuffer, 1024 bytes) and the slider. With `pending`, that chain
+// is done first, in the same sweep as the shade, and emptied.
 void drawOptionsPanel(const OptionSettings& options, const PanelDiagnostics& diagnostics, char* textBuffer,
-                      const Rgb& panelShade, Canvas& canvas, const Bands& bands = {});
+                      const Rgb& panelShade, Canvas& canvas, const Bands& bands = {}, FillChain* pending = nullptr);
 
 // floor(y * 12 / height) for y >= 0 and height > 0; 12 or more for a click
 // at or below the bottom of the screen. Its inverse, the y a host clicks

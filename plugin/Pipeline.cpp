@@ -107,24 +107,36 @@ void fade(PluginState& state, FramePlan& plan, FillChain& fills, const Bands& ba
     deferFill(state.screen, fills, Rgb{plan.fadeAmount, plan.fadeAmount, plan.fadeAmount}, bands);
 }
 
-// Stage 13: at most one whole-frame effect; each record is made on the
-// effect's first use and kept. The kept fills are done first, inside the
-// scatter where it runs.
-void wholeFrameEffect(PluginState& state, const FramePlan& plan, FillChain& fills, const Bands& bands) {
-    if (!plan.scatterFrame) {
-        applyFills(state.screen, fills, bands);
+// Whether every kept operation is a fill under a blend mode.
+bool plainFills(const FillChain& fills) {
+    for (int32_t f = 0; f < fills.count; ++f) {
+        if (fills.fills[f].tint || fills.fills[f].marks != nullptr) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Stage 13: at most one whole-frame effect; each record is made on the
+// effect's first use and kept. The kept fills are done inside the effect
+// where it takes them, else before it (or, with none, before the zoom).
+void wholeFrameEffect(PluginState& state, const FramePlan& plan, FillChain& fills, const Bands& bands) {
     if (plan.rowShiftFrame) {
         if (!state.rowShift) {
             state.rowShift.emplace();
         }
-        shiftRows(state.screen, state.rowShift->shift, bands);
+        shiftRows(state.screen, state.rowShift->shift, bands, &fills);
     } else if (plan.blurFrame) {
         if (!state.blurFilter) {
             state.blurFilter = std::make_unique<BlurFilter>();
         }
-        blur(state.screen, *state.blurFilter, bands);
+        blur(state.screen, *state.blurFilter, bands, &fills);
     } else if (plan.scatterFrame) {
+        // The scatter's own sweep does plain fills; a tint or marks (kept
+        // only after this stage today) are done before it.
+        if (!plainFills(fills)) {
+            applyFills(state.screen, fills, bands);
+        }
         if (!state.scatter) {
             state.scatter = std::make_unique<Scatter>();
         }
@@ -137,8 +149,9 @@ void wholeFrameEffect(PluginState& state, const FramePlan& plan, FillChain& fill
         // Blocks grow from 4 to 20 pixels as the score nears the threshold.
         const int64_t remaining = plan.scoreRemaining;
         state.mosaic->blockSize = (remaining >= 0 && remaining <= 64) ? uint32_t(20 - remaining / 4) : 4u;
-        mosaic(state.screen, state.mosaic->blockSize, bands);
+        mosaic(state.screen, state.mosaic->blockSize, bands, &fills);
     }
+    applyFills(state.screen, fills, bands);
 }
 
 // What the panel's diagnostic line shows of the state.
@@ -155,7 +168,7 @@ void closingColour(PluginState& state, FillChain& fills, const Bands& bands) {
         state.screen.blendMode = Subtract;
         deferFill(state.screen, fills, state.fadeStep, bands);
     } else if (state.colourEventKind == 3) {
-        tintMonochrome(state.screen, state.tintRed, state.tintGreen, state.tintBlue, bands);
+        deferTint(state.screen, fills, state.tintRed, state.tintGreen, state.tintBlue, bands);
     }
 }
 
@@ -177,9 +190,9 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 3. Canvas size, keeping the picture.  4. Start-of-frame XOR.
     // The whole-canvas fills of stages 4 to 12 are kept back and done in
-    // one sweep before the first stage that reads the pixels (stage 13, in
-    // the scatter's own sweep where it runs),
-    // those of stage 18 in the sweep that copies the picture to the host.
+    // the first stage that reads the pixels (stage 13, inside its effect
+    // where the effect takes them), those of stage 18 and its tint in the
+    // sweep that copies the picture to the host.
     FillChain fills;
     Bands bands;
     if (hasPixels) {
@@ -241,7 +254,7 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
 
     // 15. Figure and wave ring.
     superellipseStage(state.screen, plan, state.waveform, state.circleTable, state.figureHue,
-                      state.figureExponent.value);
+                      state.figureExponent.value, bands);
     waveRingStage(state.screen, plan, audio, state.circleTable, state.frameCounter, state.ringHue);
 
     // 16. A pending click goes to the options panel.
@@ -262,15 +275,14 @@ void renderFrame(PluginState& state, uint32_t* pixels, int32_t width, int32_t he
     applyIntroLanguage(state);
     if (state.options.infoBlock || state.sceneKind == 8) {
         trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                       state.sceneKind, state.fadeStep, bands);
+                       state.sceneKind, state.fadeStep, bands, &fills, &state.textMarks);
     }
 
     // 18. Closing colour.  19. Options overlay.  20. Output.
     closingColour(state, fills, bands);
     if (state.options.optionsVisible) {
-        applyFills(state.screen, fills, bands);
         drawOptionsPanel(state.options, panelDiagnostics(state), state.textBuffer, state.panelShade, state.screen,
-                         bands);
+                         bands, &fills);
     }
     applyFillsAndCopyToHost(state.screen, fills, host, bands);
 }

@@ -17,6 +17,7 @@
 #include "audio/Waveform.h"
 #include "canvas/Blur.h"
 #include "canvas/Canvas.h"
+#include "canvas/Marks.h"
 #include "canvas/Effects.h"
 #include "canvas/Resample.h"
 #include "core/BandPool.h"
@@ -103,6 +104,9 @@ struct PluginState {
     // The second block that the zoom and the warp write into in bands (its
     // pixels are scratch); exchanged with the screen's after each.
     Canvas spareBlock;
+    // The track text's strokes of this frame, blended in the copy to the
+    // host (scratch between frames; the storage is kept).
+    PixelMarks textMarks;
 
     // --- Row bands. The setting is the host's (0: the default, see
     // renderThreadsFor), first from the environment; the pool is started

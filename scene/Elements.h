@@ -19,9 +19,9 @@ namespace glimmerdot {
 double signedPower(double v, double p);
 
 // Two outlines of the waveform history, shaped by the figure exponent, in
-// the colour of the figure's hue.
+// the colour of the figure's hue, drawn in row bands.
 void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHistory& history,
-                       const CircleTable& table, double figureHue, double exponent);
+                       const CircleTable& table, double figureHue, double exponent, const Bands& bands = {});
 
 // The polar ring of the second channel, turned by the frame counter.
 void waveRingStage(Canvas& screen, const FramePlan& plan, const AudioFrame& audio, const CircleTable& table,

@@ -8,6 +8,11 @@
 // drawn as 199 segments from point 0 to point 199 and is left open at
 // angle 0. The figure is scaled separately in x and y, so a circle becomes
 // an ellipse on a wide screen.
+//
+// The end points of all segments are worked out first; then each band of
+// rows draws every segment, in the order above, clipped to its rows, so
+// each pixel gets its blends in the order of the segments.
+#include <array>
 #include <cmath>
 
 #include "canvas/Primitives.h"
@@ -27,17 +32,23 @@ struct Point {
     double y = 0.0;
 };
 
-void segment(Canvas& screen, const Point& from, const Point& to, const Rgb& colour) {
-    const int32_t w = screen.width;
-    const int32_t h = screen.height;
-    line(screen, fractionToPixel(from.x, w), fractionToPixel(from.y, h), fractionToPixel(to.x, w),
-         fractionToPixel(to.y, h), colour);
+// A segment's end points in pixels.
+struct Segment {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+};
+
+Segment segment(const Point& from, const Point& to, int32_t w, int32_t h) {
+    return Segment{fractionToPixel(from.x, w), fractionToPixel(from.y, h), fractionToPixel(to.x, w),
+                   fractionToPixel(to.y, h)};
 }
 
 }  // namespace
 
 void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHistory& history,
-                       const CircleTable& table, double figureHue, double exponent) {
+                       const CircleTable& table, double figureHue, double exponent, const Bands& bands) {
     if (!plan.drawFigure) {
         return;
     }
@@ -45,6 +56,11 @@ void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHist
     const Rgb colour = hueColour(figureHue, plan.figureBrightness);
     const double p = exponent;
 
+    const int32_t w = screen.width;
+    const int32_t h = screen.height;
+    // Outer and inner segment of each step, in drawing order.
+    std::array<Segment, 2 * (waveformBlocks - 1)> segments;
+    size_t count = 0;
     Point outerBefore;
     Point innerBefore;
     for (int32_t i = 0; i < waveformBlocks; ++i) {
@@ -54,15 +70,21 @@ void superellipseStage(Canvas& screen, const FramePlan& plan, const WaveformHist
         // Centre (1/2, 1/2), radius r: ((cx * r + 1) / 2, (sy * r + 1) / 2).
         const Point outer{(cx * history.maxA[j] + 1) / 2, (sy * history.maxA[j] + 1) / 2};
         if (i > 0) {
-            segment(screen, outerBefore, outer, colour);
+            segments[count++] = segment(outerBefore, outer, w, h);
         }
         const Point inner{(cx * history.minA[j] + 1) / 2, (sy * history.minA[j] + 1) / 2};
         if (i > 0) {
-            segment(screen, innerBefore, inner, colour);
+            segments[count++] = segment(innerBefore, inner, w, h);
         }
         outerBefore = outer;
         innerBefore = inner;
     }
+    forEachBand(bands, h, [&](int32_t, int32_t first, int32_t end) {
+        for (size_t k = 0; k < count; ++k) {
+            const Segment& s = segments[k];
+            line(screen, s.x0, s.y0, s.x1, s.y1, colour, first, end);
+        }
+    });
 }
 
 }  // namespace glimmerdot

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "canvas/Marks.h"
 #include "canvas/Primitives.h"
 #include "info/TrackInfo.h"
 #include "scene/Oscillators.h"
@@ -36,9 +37,13 @@ void textCorners(const std::array<TextOscillator, 8>& oscillators, int32_t width
     }
 }
 
-void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]) {
-    const int32_t w = canvas.width;
-    const int32_t h = canvas.height;
+namespace {
+
+// Each segment of the strokes mapped onto a w x h screen, to
+// segment(x0, y0, x1, y1).
+template <class Segment>
+void forEachTrackSegment(int32_t w, int32_t h, const StrokeList& strokes, bool moveText, const int32_t corners[8],
+                         Segment&& segment) {
     if (w <= 0 || h <= 0) {
         return;
     }
@@ -66,8 +71,24 @@ void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, 
                 py[e] = screenPixel((y * 0.8 + 0.1) * h, h);
             }
         }
-        line(canvas, px[0], py[0], px[1], py[1], trackGrey);
+        segment(px[0], py[0], px[1], py[1]);
     }
+}
+
+}  // namespace
+
+void drawTrackStrokes(Canvas& canvas, const StrokeList& strokes, bool moveText, const int32_t corners[8]) {
+    forEachTrackSegment(canvas.width, canvas.height, strokes, moveText, corners,
+                        [&canvas](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+                            line(canvas, x0, y0, x1, y1, trackGrey);
+                        });
+}
+
+void markTrackStrokes(PixelMarks& marks, const StrokeList& strokes, bool moveText, const int32_t corners[8]) {
+    forEachTrackSegment(marks.width, marks.height, strokes, moveText, corners,
+                        [&marks](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+                            markLine(marks, x0, y0, x1, y1);
+                        });
 }
 
 void stepTextOscillators(std::array<TextOscillator, 8>& oscillators, const FramePlan& plan) {
@@ -79,7 +100,7 @@ void stepTextOscillators(std::array<TextOscillator, 8>& oscillators, const Frame
 
 void trackTextStage(Canvas& screen, char* textBuffer, const OptionSettings& options,
                     const std::array<TextOscillator, 8>& oscillators, HostQuery* hostQuery, int32_t sceneKind,
-                    const Rgb& fadeStep, const Bands& bands) {
+                    const Rgb& fadeStep, const Bands& bands, FillChain* pending, PixelMarks* marks) {
     if (sceneKind != introScene && !options.infoBlock) {
         return;
     }
@@ -98,7 +119,18 @@ void trackTextStage(Canvas& screen, char* textBuffer, const OptionSettings& opti
     int32_t corners[8];
     textCorners(oscillators, screen.width, screen.height, corners);
     // Darken a little first, so that the text and its trails stand out.
+    // Kept back, the darkening and the strokes' blends go into the chain:
+    // nothing reads the picture between them.
     screen.blendMode = Subtract;
+    if (pending != nullptr && marks != nullptr) {
+        deferFill(screen, *pending, fadeStep, bands);
+        screen.blendMode = Add;
+        startMarks(*marks, screen.width, screen.height, Add, trackGrey);
+        markTrackStrokes(*marks, strokes, options.moveText, corners);
+        finishMarks(*marks);
+        deferMarks(screen, *pending, *marks, bands);
+        return;
+    }
     fill(screen, fadeStep, bands);
     screen.blendMode = Add;
     drawTrackStrokes(screen, strokes, options.moveText, corners);

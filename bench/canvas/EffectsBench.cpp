@@ -6,6 +6,12 @@
 // Targets at 1920 x 1080: blur <= 2, zoom in <= 4, zoom out <= 4, warp <= 6,
 // scatter <= 5, mosaic <= 1.5, shiftRows <= 1.
 //
+// BM_ChainAndBlur, BM_ChainAndShiftRows and BM_ChainAndMosaic time a
+// frame's usual kept fills (the start XOR and the fade) with the pass at
+// 3840 x 2160 and 7680 x 4320, on one thread: third argument 0 for the
+// fills as a sweep of their own before the pass, 1 for the fills done
+// inside the pass.
+//
 // BM_WarpInTable and BM_WarpOutTable time the warp at 3840 x 2160 with each
 // pixel-loop table this machine runs (the third argument, its place in
 // availablePixelLoops(); the label names it), so the tables compare in one
@@ -72,6 +78,33 @@ void BM_ShiftRows(benchmark::State& state) {
     runOnFrame(state, [](Canvas& c) { shiftRows(c, 2); });
 }
 
+// The start XOR and the fade, kept, then the pass: inside it or before it.
+template <class Pass>
+void chainAnd(benchmark::State& state, Pass pass) {
+    const bool inside = state.range(2) != 0;
+    runOnFrame(state, [&](Canvas& c) {
+        FillChain chain;
+        c.blendMode = Xor;
+        deferFill(c, chain, Rgb{0x21, 0x43, 0x65});
+        c.blendMode = Subtract;
+        deferFill(c, chain, Rgb{20, 20, 20});
+        if (!inside) {
+            applyFills(c, chain);
+        }
+        pass(c, &chain);
+    });
+}
+void BM_ChainAndBlur(benchmark::State& state) {
+    BlurFilter filter;
+    chainAnd(state, [&](Canvas& c, FillChain* chain) { blur(c, filter, {}, chain); });
+}
+void BM_ChainAndShiftRows(benchmark::State& state) {
+    chainAnd(state, [](Canvas& c, FillChain* chain) { shiftRows(c, 2, {}, chain); });
+}
+void BM_ChainAndMosaic(benchmark::State& state) {
+    chainAnd(state, [](Canvas& c, FillChain* chain) { mosaic(c, 4, {}, chain); });
+}
+
 void BM_BlurReference(benchmark::State& state) {
     runOnFrame(state, [](Canvas& c) { blurReference(c); });
 }
@@ -120,6 +153,9 @@ void framesAndBlocks(benchmark::internal::Benchmark* b) {
     }
     b->Unit(benchmark::kMicrosecond);
 }
+void chained(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{3840}, {2160}, {0, 1}})->ArgsProduct({{7680}, {4320}, {0, 1}})->Unit(benchmark::kMicrosecond);
+}
 void fullHd(benchmark::internal::Benchmark* b) {
     b->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 }
@@ -135,6 +171,9 @@ BENCHMARK(BM_WarpOutTable)->ArgsProduct({{3840}, {2160}, {1, 2, 3}})->Unit(bench
 BENCHMARK(BM_Scatter)->Apply(frames);
 BENCHMARK(BM_Mosaic)->Apply(framesAndBlocks);
 BENCHMARK(BM_ShiftRows)->Apply(frames);
+BENCHMARK(BM_ChainAndBlur)->Apply(chained);
+BENCHMARK(BM_ChainAndShiftRows)->Apply(chained);
+BENCHMARK(BM_ChainAndMosaic)->Apply(chained);
 
 BENCHMARK(BM_BlurReference)->Apply(fullHd);
 BENCHMARK(BM_ZoomInReference)->Apply(fullHd);

@@ -14,11 +14,13 @@
 // Targets at 1920 x 1080: x_memcpy <= 8 and every sceneK_x <= 12.
 //
 // scriptedSongThreads runs the same script at 3840 x 2160 and 7680 x 4320
-// on 1, 2, 4 and 8 threads (the last argument; 0 is the default setting)
-// and adds the 99th percentiles: p99_ms and p99_x for the whole run,
-// sceneK_p99_x per scene kind and scatter_p99_x. With
+// on 1, 2, 4 and 8 threads and on every core of the machine (the last
+// argument; 0 would be the default setting) and adds the 99th percentiles:
+// p99_ms and p99_x for the whole run, per scene kind sceneK_ms and
+// sceneK_p99_ms beside sceneK_x and sceneK_p99_x, and scatter_p99_x. With
 // GLIMMERDOT_BENCH_FRAMES=N only the first N frames run (the script
-// reaches every scene kind by frame 3000).
+// reaches every scene kind by frame 3000); with GLIMMERDOT_BENCH_THREADS=T
+// only the runs on T threads (0 for every core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/support/Ratio.h"
@@ -123,6 +127,8 @@ void scriptedSong(benchmark::State& bench) {
         bench.counters[name + "_x"] = median(times) / copySeconds;
         bench.counters[name + "_frames"] = double(times.size()) / double(bench.iterations());
         if (threaded) {
+            bench.counters[name + "_ms"] = median(times) * 1000.0;
+            bench.counters[name + "_p99_ms"] = percentile99(times) * 1000.0;
             bench.counters[name + "_p99_x"] = percentile99(times) / copySeconds;
         }
     }
@@ -145,12 +151,25 @@ BENCHMARK(scriptedSong)
 
 void scriptedSongThreads(benchmark::State& bench) { scriptedSong(bench); }
 
-BENCHMARK(scriptedSongThreads)
-    ->ArgsProduct({{3840}, {2160}, {1, 2, 4, 8}})
-    ->ArgsProduct({{7680}, {4320}, {1, 2, 4, 8}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+// 1, 2, 4, 8 threads and every core, or only the count of
+// GLIMMERDOT_BENCH_THREADS (0 for every core).
+void threadCounts(benchmark::internal::Benchmark* b) {
+    const int64_t cores = std::max<int64_t>(1, int64_t(std::thread::hardware_concurrency()));
+    std::vector<int64_t> counts = {1, 2, 4, 8, cores};
+    if (const char* only = std::getenv("GLIMMERDOT_BENCH_THREADS")) {
+        const long n = std::strtol(only, nullptr, 10);
+        counts = {n > 0 ? int64_t(n) : cores};
+    }
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    for (const auto& [w, h] : {std::pair{3840, 2160}, std::pair{7680, 4320}}) {
+        for (int64_t threads : counts) {
+            b->Args({w, h, threads});
+        }
+    }
+}
+
+BENCHMARK(scriptedSongThreads)->Apply(threadCounts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace glimmerdot

@@ -156,30 +156,36 @@ void quadRowSums(uint16_t* slot, const uint8_t* row, Tiling t, [[maybe_unused]] 
 }
 
 // Bands of four rows, as with SSE2, the last rows in bands of two and one.
-void blurByQuads(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1) {
+void blurByQuads(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+                 const RowsAhead& ahead) {
     const Tiling t = tile(pixels, width, 4, 16);
+    prepareRows(ahead, 0, 2);
     quadRowSums(slot0, pixels, t, width);
     quadRowSums(slot1, pixels + stride, t, width);
     int32_t o = 1;
     for (; o + 3 <= height - 2; o += 4) {
+        prepareRows(ahead, o + 1, 4);
         quadPass<4>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
     }
     if (o + 1 <= height - 2) {
+        prepareRows(ahead, o + 1, 2);
         quadPass<2>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
         o += 2;
     }
     if (o <= height - 2) {
+        prepareRows(ahead, o + 1, 1);
         quadPass<1>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
     }
 }
 
 }  // namespace
 
-bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1) {
+bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+          const RowsAhead& ahead) {
     if (width < 6) {
         return false;
     }
-    blurByQuads(pixels, stride, width, height, slot0, slot1);
+    blurByQuads(pixels, stride, width, height, slot0, slot1, ahead);
     return true;
 }
 

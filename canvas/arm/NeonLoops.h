@@ -18,7 +18,8 @@ size_t blendSpan(uint32_t mode, uint32_t* w, size_t n, uint32_t c);
 size_t blitSpan(uint32_t mode, uint32_t* d, const uint32_t* s, size_t n);
 size_t tintSpan(uint32_t* w, size_t n, uint32_t keep);
 size_t hostOrderSpan(const uint32_t* src, uint32_t* dst, size_t n);
-bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1);
+bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+          const RowsAhead& ahead);
 int32_t zoomMerge(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
                   const ColumnGroups& groups);
 int64_t fadeSpan(uint32_t* p, int64_t n, uint8_t fade);

@@ -167,31 +167,36 @@ GLIMMERDOT_TARGET_AVX2 void octetRowSums(uint16_t* slot, const uint8_t* row, Til
 
 // Bands of four rows (measured fastest; six or eight run short of vector
 // registers), the last rows in bands of two and one.
-void blurByOctets(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0,
-                  uint16_t* slot1) {
+void blurByOctets(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+                  const RowsAhead& ahead) {
     const Tiling t = tile(pixels, width, 8, 32);
+    prepareRows(ahead, 0, 2);
     octetRowSums(slot0, pixels, t, width);
     octetRowSums(slot1, pixels + stride, t, width);
     int32_t o = 1;
     for (; o + 3 <= height - 2; o += 4) {
+        prepareRows(ahead, o + 1, 4);
         octetPass<4>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
     }
     if (o + 1 <= height - 2) {
+        prepareRows(ahead, o + 1, 2);
         octetPass<2>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
         o += 2;
     }
     if (o <= height - 2) {
+        prepareRows(ahead, o + 1, 1);
         octetPass<1>(pixels + size_t(o) * stride, stride, t, slot0, slot1, width);
     }
 }
 
 }  // namespace
 
-bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1) {
+bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+          const RowsAhead& ahead) {
     if (width < 10) {
-        return sse2::blur(pixels, stride, width, height, slot0, slot1);
+        return sse2::blur(pixels, stride, width, height, slot0, slot1, ahead);
     }
-    blurByOctets(pixels, stride, width, height, slot0, slot1);
+    blurByOctets(pixels, stride, width, height, slot0, slot1, ahead);
     return true;
 }
 

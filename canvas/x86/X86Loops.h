@@ -23,7 +23,8 @@ namespace sse2 {
 size_t blendSpan(uint32_t mode, uint32_t* w, size_t n, uint32_t c);
 size_t blitSpan(uint32_t mode, uint32_t* d, const uint32_t* s, size_t n);
 size_t tintSpan(uint32_t* w, size_t n, uint32_t keep);
-bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1);
+bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+          const RowsAhead& ahead);
 int32_t zoomMerge(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
                   const ColumnGroups& groups);
 int64_t fadeSpan(uint32_t* p, int64_t n, uint8_t fade);
@@ -37,7 +38,8 @@ size_t mosaicAccumulate(uint16_t* sums, const uint8_t* row, size_t begin, size_t
 namespace avx2 {
 size_t tintSpan(uint32_t* w, size_t n, uint32_t keep);
 size_t hostOrderSpan(const uint32_t* src, uint32_t* dst, size_t n);
-bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1);
+bool blur(uint8_t* pixels, size_t stride, int32_t width, int32_t height, uint16_t* slot0, uint16_t* slot1,
+          const RowsAhead& ahead);
 int32_t zoomMerge(uint32_t* d, const uint32_t* s, const int32_t* columns, int32_t begin, int32_t end,
                   const ColumnGroups& groups);
 int32_t warpSpan(uint32_t* d, const uint32_t* a, const uint32_t* b, uint32_t fy, const int32_t* base,

@@ -11,6 +11,8 @@
 
 #include "canvas/Blur.h"
 #include "canvas/Canvas.h"
+#include "canvas/Marks.h"
+#include "canvas/Primitives.h"
 #include "canvas/Mosaic.h"
 #include "canvas/Resample.h"
 #include "canvas/RowShift.h"
@@ -60,6 +62,105 @@ struct Pass {
     std::function<void(Canvas&, const Bands&)> run;
 };
 
+// Operations a chain may keep, in modes whose order shows, with both tints
+// and the blends of marked lines among them.
+struct ChainOp {
+    PendingFill fill;
+    bool marks = false;  // lines in the fill's mode and colour instead
+};
+const ChainOp chainOps[] = {{{Xor, {0x5A, 0x0F, 0xC3}}},  {{Add, {}, true, 0xFF00FFu}}, {{Xor, {0x35, 0x99, 0x0C}}, true},
+                            {{Subtract, {20, 20, 20}}},   {{Copy, {1, 2, 3}}},          {{Xor, {0x80, 0x01, 0xFF}}},
+                            {{Add, {200, 7, 0}}},         {{Add, {}, true, 0xFF00u}},   {{Max, {90, 91, 92}}}};
+
+// Crossing and repeated lines, steep and shallow, some cut at the edges,
+// one off the canvas, drawn by `line(x0, y0, x1, y1)`.
+template <class Line>
+void testLines(int32_t w, int32_t h, Line&& line) {
+    line(0, 0, w - 1, h - 1);
+    line(w - 1, 0, 0, h - 1);
+    line(0, 0, w - 1, h - 1);
+    line(-5, h / 2, w + 5, h / 2);
+    line(w / 3, -3, w / 3, h + 3);
+    line(w / 2, 0, w / 4, h - 1);
+    line(-1, -1, w, h);
+}
+
+// Marks for the chains the tests keep; each is used until its chain is done.
+PixelMarks& marksFor(const ChainOp& op) {
+    static PixelMarks marks[std::size(chainOps)];
+    return marks[size_t(&op - chainOps)];
+}
+
+// One operation done at once, as the chain must leave it.
+void doOp(Canvas& c, const ChainOp& chained) {
+    const PendingFill& op = chained.fill;
+    if (chained.marks) {
+        c.blendMode = op.mode;
+        testLines(c.width, c.height, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            line(c, x0, y0, x1, y1, op.colour);
+        });
+    } else if (op.tint) {
+        tintMonochrome(c, (op.keep & 0xFFu) != 0, (op.keep & 0xFF00u) != 0, (op.keep & 0xFF0000u) != 0);
+    } else {
+        c.blendMode = op.mode;
+        fill(c, op.colour);
+    }
+}
+
+// The same operation kept in a chain.
+void keepOp(Canvas& c, FillChain& chain, const ChainOp& chained, const Bands& bands) {
+    const PendingFill& op = chained.fill;
+    if (chained.marks) {
+        PixelMarks& marks = marksFor(chained);
+        startMarks(marks, c.width, c.height, op.mode, op.colour);
+        testLines(c.width, c.height,
+                  [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) { markLine(marks, x0, y0, x1, y1); });
+        finishMarks(marks);
+        deferMarks(c, chain, marks, bands);
+    } else if (op.tint) {
+        deferTint(c, chain, (op.keep & 0xFFu) != 0, (op.keep & 0xFF00u) != 0, (op.keep & 0xFF0000u) != 0, bands);
+    } else {
+        c.blendMode = op.mode;
+        deferFill(c, chain, op.colour, bands);
+    }
+}
+
+// The chain lengths the passes that take a chain are tried with: none, up
+// to the capacity, and past it (the full chain done before the next
+// operation is kept).
+constexpr size_t longestChain = std::size(chainOps);
+static_assert(longestChain > FillChain::capacity + 1, "chains past the capacity are tried");
+
+// A pass that takes the pending chain (`fused`, with none given the pass
+// alone): with a chain it must give the bytes of the chain's operations
+// done one at a time and then the pass alone.
+struct ChainedPass {
+    std::string name;
+    std::function<void(Canvas&, const Bands&, FillChain*)> fused;
+};
+
+std::vector<ChainedPass> chainedPasses() {
+    std::vector<ChainedPass> passes;
+    // Shifts of 0 and of the whole width move nothing but still do the chain.
+    for (int32_t shift : {2, 1, 0, 1 << 20}) {
+        passes.push_back({"row shift " + std::to_string(shift),
+                          [shift](Canvas& c, const Bands& b, FillChain* p) { shiftRows(c, shift, b, p); }});
+    }
+    for (uint32_t size : {0u, 1u, 3u, 4u, 5u, 20u}) {
+        passes.push_back({"mosaic " + std::to_string(size),
+                          [size](Canvas& c, const Bands& b, FillChain* p) { mosaic(c, size, b, p); }});
+    }
+    passes.push_back({"blur", [](Canvas& c, const Bands& b, FillChain* p) {
+                          BlurFilter filter;
+                          blur(c, filter, b, p);
+                      }});
+    passes.push_back({"blur, filter kept", [](Canvas& c, const Bands& b, FillChain* p) {
+                          static BlurFilter filter;
+                          blur(c, filter, b, p);
+                      }});
+    return passes;
+}
+
 std::vector<Pass> bandedPasses() {
     std::vector<Pass> passes;
     // Every mode, and one that is none (leaves every byte).
@@ -86,6 +187,21 @@ std::vector<Pass> bandedPasses() {
                           static BlurFilter filter;
                           blur(c, filter, b);
                       }});
+    // The passes that take the chain, with chains of every length kept at
+    // the pass's band count; the chain must be empty afterwards.
+    for (const ChainedPass& chained : chainedPasses()) {
+        for (size_t length = 0; length <= longestChain; ++length) {
+            passes.push_back({chained.name + ", chain of " + std::to_string(length),
+                              [chained, length](Canvas& c, const Bands& b) {
+                                  FillChain chain;
+                                  for (size_t i = 0; i < length; ++i) {
+                                      keepOp(c, chain, chainOps[i], b);
+                                  }
+                                  chained.fused(c, b, &chain);
+                                  ASSERT_EQ(chain.count, 0);
+                              }});
+        }
+    }
     // Into a second block: one spare canvas for all calls, so that blocks
     // of every size change places.
     static Canvas spare;
@@ -202,12 +318,12 @@ TEST(Bands, EveryBandCountGivesTheBytesOfThePassInOnePiece) {
 }
 
 TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
-    // Chains of every length up to two past the capacity (the full chain is
-    // done before the fifth fill is kept), in modes whose order shows, on
+    // Chains of every length up to past the capacity (the full chain is
+    // done before the next operation is kept), in modes whose order
+    // shows and with tints and marks among them, on
     // several band counts; then the same chains done in the copy to the
     // host, a host that takes no rows included.
-    const PendingFill all[] = {{Xor, {0x5A, 0x0F, 0xC3}}, {Copy, {1, 2, 3}},     {Subtract, {20, 20, 20}},
-                               {Xor, {0x80, 0x01, 0xFF}}, {Add, {200, 7, 0}},   {Max, {90, 91, 92}}};
+    const auto& all = chainOps;
     const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {7, 1}, {1, 7}, {17, 5}, {67, 23}};
     ThreadRunner threads;
     forEachPixelLoops([&] {
@@ -216,8 +332,7 @@ TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
             for (size_t length = 0; length <= std::size(all); ++length) {
                 Canvas one = copyOf(start);
                 for (size_t i = 0; i < length; ++i) {
-                    one.blendMode = all[i].mode;
-                    fill(one, all[i].colour);
+                    doOp(one, all[i]);
                 }
                 const int32_t pitch = w + 2;
                 std::vector<uint32_t> expectedHost(size_t(pitch) * size_t(h), 0xA5A5A5A5u);
@@ -227,8 +342,7 @@ TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
                     Canvas kept = copyOf(start);
                     FillChain chain;
                     for (size_t i = 0; i < length; ++i) {
-                        kept.blendMode = all[i].mode;
-                        deferFill(kept, chain, all[i].colour, bands);
+                        keepOp(kept, chain, all[i], bands);
                     }
                     EXPECT_LE(chain.count, FillChain::capacity);
                     Canvas withHost = copyOf(kept);
@@ -246,13 +360,44 @@ TEST(Bands, KeptFillsEqualTheFillsOneAfterTheOther) {
                     Canvas narrow = copyOf(start);
                     FillChain narrowChain;
                     for (size_t i = 0; i < length; ++i) {
-                        narrow.blendMode = all[i].mode;
-                        deferFill(narrow, narrowChain, all[i].colour, bands);
+                        keepOp(narrow, narrowChain, all[i], bands);
                     }
                     std::vector<uint32_t> untouched(size_t(w) * size_t(h), 0xA5A5A5A5u);
                     applyFillsAndCopyToHost(narrow, narrowChain, HostBuffer{untouched.data(), w, h, w - 1}, bands);
                     ASSERT_EQ(firstDifference(narrow, one), -1);
                     ASSERT_EQ(untouched, std::vector<uint32_t>(untouched.size(), 0xA5A5A5A5u));
+                }
+            }
+        }
+    });
+}
+
+TEST(Bands, AChainDoneInsideAPassEqualsItsOperationsDoneBefore) {
+    // The pass in one piece with the chain against the chain's operations
+    // one at a time and then the pass alone; the band counts are checked
+    // against the pass in one piece above.
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {7, 1},  {1, 7},   {3, 3},  {5, 4},
+                                                 {17, 5}, {33, 9}, {64, 13}, {9, 40}, {67, 23}};
+    const std::vector<ChainedPass> passes = chainedPasses();
+    forEachPixelLoops([&] {
+        for (auto [w, h] : sizes) {
+            const Canvas start = randomCanvas(w, h, uint32_t(w * 31 + h));
+            for (const ChainedPass& pass : passes) {
+                for (size_t length = 0; length <= longestChain; ++length) {
+                    Canvas expected = copyOf(start);
+                    for (size_t i = 0; i < length; ++i) {
+                        doOp(expected, chainOps[i]);
+                    }
+                    pass.fused(expected, Bands{}, nullptr);
+                    Canvas fused = copyOf(start);
+                    FillChain chain;
+                    for (size_t i = 0; i < length; ++i) {
+                        keepOp(fused, chain, chainOps[i], Bands{});
+                    }
+                    pass.fused(fused, Bands{}, &chain);
+                    EXPECT_EQ(chain.count, 0);
+                    ASSERT_EQ(firstDifference(fused, expected), -1)
+                        << pass.name << " with a chain of " << length << " on " << w << " x " << h;
                 }
             }
         }

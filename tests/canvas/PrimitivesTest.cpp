@@ -78,6 +78,55 @@ TEST(Line, HorizontalAndVerticalAreClipped) {
     EXPECT_TRUE(blended(8, 40, [](Canvas& c, const Rgb& rgb) { verticalLine(c, 8, 0, 5, rgb); }).empty());
 }
 
+TEST(Line, BandsOfRowsDrawEachPixelOfTheWholeLineOnce) {
+    // Lines of every slope and direction on a 23-row canvas, steep ones
+    // starting above a band and shallow ones crossing several, cut at
+    // the canvas edges and off it; each band draws only its own rows, and
+    // together they draw every pixel as often as the whole line does.
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Segment> segments = {{0, 0, 30, 22},  {30, 22, 0, 0},  {2, 21, 29, 1}, {5, 0, 7, 22},
+                                     {7, 22, 5, 0},   {0, 3, 30, 5},   {30, 5, 0, 3},  {4, 4, 4, 4},
+                                     {3, -5, 3, 40},  {-9, 11, 50, 11}, {1, 1, 12, 12}, {12, 12, 1, 1},
+                                     {0, 22, 22, 0},  {-1, 3, 8, 9},    {9, 0, 10, 22}, {29, 0, 0, 1}};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const auto coordinate = [&seed](int size) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % uint32_t(size));
+        };
+        segments.push_back({coordinate(31), coordinate(23), coordinate(31), coordinate(23)});
+    }
+    const int32_t w = 31;
+    const int32_t h = 23;
+    for (const Segment& k : segments) {
+        const Counts whole = blended(w, h, [&](Canvas& c, const Rgb& rgb) { line(c, k.x0, k.y0, k.x1, k.y1, rgb); });
+        for (int32_t count : {1, 2, 3, 7, h, h + 5}) {
+            const int32_t n = bandCount(Bands{nullptr, count}, h);
+            const Counts banded = blended(w, h, [&](Canvas& c, const Rgb& rgb) {
+                for (int32_t b = n - 1; b >= 0; --b) {
+                    line(c, k.x0, k.y0, k.x1, k.y1, rgb, bandStart(h, n, b), bandStart(h, n, b + 1));
+                }
+            });
+            EXPECT_EQ(banded, whole) << k.x0 << "," << k.y0 << " -> " << k.x1 << "," << k.y1 << ", " << count
+                                     << " bands";
+            for (int32_t b = 0; b < n; ++b) {
+                const int32_t first = bandStart(h, n, b);
+                const int32_t end = bandStart(h, n, b + 1);
+                const Counts one = blended(w, h, [&](Canvas& c, const Rgb& rgb) {
+                    line(c, k.x0, k.y0, k.x1, k.y1, rgb, first, end);
+                });
+                for (const auto& [pixel, times] : one) {
+                    EXPECT_TRUE(pixel.second >= first && pixel.second < end)
+                        << "band " << first << " .. " << end << " drew row " << pixel.second;
+                }
+            }
+        }
+    }
+}
+
 TEST(Line, SlopedLineOutsideTheCanvasDrawsNothing) {
     EXPECT_TRUE(blended(8, 8, [](Canvas& c, const Rgb& rgb) { line(c, -3, -3, 20, 11, rgb); }).empty());
 }

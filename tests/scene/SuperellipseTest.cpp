@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "audio/Waveform.h"
@@ -52,9 +53,9 @@ struct Figure {
             state.waveform.minA[j] = inner;
         }
     }
-    void draw() {
+    void draw(const Bands& bands = {}) {
         superellipseStage(state.screen, plan, state.waveform, state.circleTable, state.figureHue,
-                          state.figureExponent.value);
+                          state.figureExponent.value, bands);
     }
     int count(int x, int y) { return state.screen.pixel(x, y)[1]; }
     bool onlyGreen() {
@@ -201,6 +202,35 @@ TEST(Superellipse, AnyExponentAndRingStaysOnTheScreen) {
                     f.state.waveform.minA[j] = (j % 5) / 8.0;
                 }
                 f.draw();
+            }
+        }
+    }
+}
+
+TEST(Superellipse, EveryBandCountDrawsTheFigureInOnePiece) {
+    // Outlines that cross many rows and overlap, on a picture whose bytes
+    // near 255 show every blend; odd heights and one-row screens.
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 1}, std::pair{33, 9}, std::pair{64, 13}, std::pair{67, 23},
+                        std::pair{320, 241}}) {
+        for (double p : {0.0, 0.5, 1.0, 3.0}) {
+            std::vector<uint32_t> whole;
+            for (int32_t count : {1, 2, 3, 7, h, h + 5}) {
+                Figure f(w, h, p);
+                f.plan.figureBrightness = 0.55;
+                for (int j = 0; j < waveformBlocks; ++j) {
+                    f.state.waveform.maxA[j] = 0.5 + 0.5 * std::sin(j * 0.37);
+                    f.state.waveform.minA[j] = 0.3 * std::cos(j * 0.91);
+                }
+                for (size_t i = 0; i < f.state.screen.pixelCount(); ++i) {
+                    f.state.screen.words()[i] = uint32_t(i * 2654435761u) | 0xC0C0C0u;
+                }
+                f.draw(Bands{nullptr, count});
+                std::vector<uint32_t> got(f.state.screen.words(), f.state.screen.words() + f.state.screen.pixelCount());
+                if (count == 1) {
+                    whole = got;
+                } else {
+                    ASSERT_EQ(got, whole) << w << " x " << h << ", exponent " << p << ", " << count << " bands";
+                }
             }
         }
     }

@@ -209,10 +209,11 @@ TEST(TrackTextMapping, SegmentsAreGreyLinesInTheCanvasMode) {
     drawTrackStrokes(empty, strokes, true, fullScreen);
 }
 
-// The stage on the records of the state that it reads.
-void runStage(PluginState& state) {
+// The stage on the records of the state that it reads; with `chain`, kept
+// in it (the strokes recorded in the state's marks).
+void runStage(PluginState& state, FillChain* chain = nullptr) {
     trackTextStage(state.screen, state.textBuffer, state.options, state.textOscillators, state.hostQuery,
-                   state.sceneKind, state.fadeStep);
+                   state.sceneKind, state.fadeStep, {}, chain, chain != nullptr ? &state.textMarks : nullptr);
 }
 
 // The state of a frame in which the stage runs, on a painted screen.
@@ -237,36 +238,46 @@ TEST(TrackTextStage, DrawsNothingAfterTheIntroWithTrackInfoOff) {
 // added in grey; the expected canvas is built here from the layout's
 // strokes with the still mapping written out.
 TEST(TrackTextStage, IntroShowsTheIdleTextDarkenedStillAndInBothScripts) {
-    for (const bool latin : {true, false}) {
-        PluginState state;
-        prepare(state, 120, 90);
-        state.options.moveText = false;
-        state.options.latinText = latin;
-        state.options.makerAddress = "example.org";
-        runStage(state);
-        const char* idle = "example.org\nGlimmerdot\n\n\n Click for\n   options";
-        EXPECT_STREQ(state.textBuffer, idle);
-        EXPECT_EQ(state.screen.blendMode, uint32_t(Add));
+    // Drawn, or kept in a chain (the darkening and the strokes' marks) and
+    // done afterwards: the same picture.
+    for (const bool kept : {false, true}) {
+        for (const bool latin : {true, false}) {
+            PluginState state;
+            prepare(state, 120, 90);
+            state.options.moveText = false;
+            state.options.latinText = latin;
+            state.options.makerAddress = "example.org";
+            FillChain chain;
+            runStage(state, kept ? &chain : nullptr);
+            if (kept) {
+                EXPECT_EQ(chain.count, 2);
+                applyFills(state.screen, chain);
+            }
+            const char* idle = "example.org\nGlimmerdot\n\n\n Click for\n   options";
+            EXPECT_STREQ(state.textBuffer, idle);
+            EXPECT_EQ(state.screen.blendMode, uint32_t(Add));
 
-        StrokeList strokes;
-        if (latin) {
-            layoutLatinText(idle, 0.4, strokes);
-        } else {
-            GlyphCodeList codes;
-            transliterate(idle, codes);
-            layoutKanaText(codes, 0.4, strokes);
-        }
-        Canvas expected;
-        paint(expected, 120, 90, Rgb{90, 10, 190});  // background - (10, 10, 10)
-        expected.blendMode = Add;
-        for (size_t k = 0; k + 1 < strokes.x.size(); k += 2) {
-            line(expected, int32_t((strokes.x[k] * 0.8 + 0.1) * 120), int32_t((strokes.y[k] * 0.8 + 0.1) * 90),
-                 int32_t((strokes.x[k + 1] * 0.8 + 0.1) * 120), int32_t((strokes.y[k + 1] * 0.8 + 0.1) * 90),
-                 Rgb{128, 128, 128});
-        }
-        for (int32_t y = 0; y < 90; ++y) {
-            for (int32_t x = 0; x < 120; ++x) {
-                ASSERT_EQ(at(state.screen, x, y), at(expected, x, y)) << latin << " " << x << "," << y;
+            StrokeList strokes;
+            if (latin) {
+                layoutLatinText(idle, 0.4, strokes);
+            } else {
+                GlyphCodeList codes;
+                transliterate(idle, codes);
+                layoutKanaText(codes, 0.4, strokes);
+            }
+            Canvas expected;
+            paint(expected, 120, 90, Rgb{90, 10, 190});  // background - (10, 10, 10)
+            expected.blendMode = Add;
+            for (size_t k = 0; k + 1 < strokes.x.size(); k += 2) {
+                line(expected, int32_t((strokes.x[k] * 0.8 + 0.1) * 120), int32_t((strokes.y[k] * 0.8 + 0.1) * 90),
+                     int32_t((strokes.x[k + 1] * 0.8 + 0.1) * 120), int32_t((strokes.y[k + 1] * 0.8 + 0.1) * 90),
+                     Rgb{128, 128, 128});
+            }
+            for (int32_t y = 0; y < 90; ++y) {
+                for (int32_t x = 0; x < 120; ++x) {
+                    ASSERT_EQ(at(state.screen, x, y), at(expected, x, y)) << latin << " " << x << "," << y
+                                                                          << (kept ? ", kept" : "");
+                }
             }
         }
     }
