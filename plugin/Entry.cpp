@@ -27,7 +27,11 @@ PluginState state;
 
 const PluginState& glimmerdot::linkedState() { return state; }
 
-void glimmerdot::setRenderThreads(int32_t threads) { state.threadSetting = std::max(threads, 0); }
+// 0 (or less) is the setting the library loaded with: GLIMMERDOT_THREADS,
+// or else the default.
+void glimmerdot::setRenderThreads(int32_t threads) {
+    state.threadSetting = threads > 0 ? threads : state.loadedThreadSetting;
+}
 
 int32_t glimmerdot::renderThreads() { return renderThreadsFor(state.threadSetting); }
 

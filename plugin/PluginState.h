@@ -109,10 +109,12 @@ struct PluginState {
     PixelMarks textMarks;
 
     // --- Row bands. The setting is the host's (0: the default, see
-    // renderThreadsFor), first from the environment; the pool is started
-    // at the first frame with pixels, made anew when the setting changes,
-    // and, declared last, stopped first when the state goes. ---
-    int32_t threadSetting = threadSettingFromEnvironment();
+    // renderThreadsFor), first from the environment, and the environment's
+    // again when a host asks for 0; the pool is started at the first frame
+    // with pixels, made anew when the setting changes, and, declared last,
+    // stopped first when the state goes. ---
+    int32_t loadedThreadSetting = threadSettingFromEnvironment();
+    int32_t threadSetting = loadedThreadSetting;
     std::unique_ptr<BandPool> bandPool;
 
     PluginState();

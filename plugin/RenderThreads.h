@@ -1,8 +1,8 @@
 // The thread setting of the module a host links in: how many threads draw
 // each frame. Without a call the environment variable GLIMMERDOT_THREADS,
-// read when the library loads, decides; 0 (or no value) is the default, the
-// machine's cores up to a limit past which frames get no faster; 1 draws
-// on the host's thread alone. Takes effect at the next frame; like every
+// read when the library loads, decides, and a call with 0 gives it back;
+// 0 (or no value) is the default, the machine's cores up to a limit past
+// which frames get no faster; 1 draws on the host's thread alone. Takes effect at the next frame; like every
 // entry point, call it from the thread that renders. The pictures are the
 // same for every setting.
 #pragma once

@@ -21,6 +21,12 @@
 // GLIMMERDOT_BENCH_FRAMES=N only the first N frames run (the script
 // reaches every scene kind by frame 3000); with GLIMMERDOT_BENCH_THREADS=T
 // only the runs on T threads (0 for every core).
+//
+// threadScaling runs it at 1920 x 1080 and 3840 x 2160 on 1 to 15 threads,
+// the figures the default thread count is chosen from: compare frame_ms
+// with the 1-thread run of the same size and the same invocation
+// (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// spreads a busy machine's noise over every count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -170,6 +176,15 @@ void threadCounts(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(scriptedSongThreads)->Apply(threadCounts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void threadScaling(benchmark::State& bench) { scriptedSong(bench); }
+
+BENCHMARK(threadScaling)
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 3, 4, 6, 8, 10, 12, 15}})
+    ->ArgsProduct({{3840}, {2160}, {1, 2, 3, 4, 6, 8, 10, 12, 15}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace glimmerdot

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/gstreamer/AudioFormat.h"
@@ -35,6 +36,7 @@
 #include "host/media/FrameCutter.h"
 #include "host/media/FrameGrid.h"
 #include "host/media/ModuleLease.h"
+#include "host/media/SettingRows.h"
 #include "host/media/StereoConverter.h"
 #include "host/media/TrackQuery.h"
 #include "host/media/VisualHost.h"
@@ -53,6 +55,18 @@ using glimmerdot::gstreamer::StreamTrack;
 using glimmerdot::host::VisualHost;
 using glimmerdot::host::windowSamples;
 using glimmerdot::host::PanelSettings;
+using glimmerdot::host::SettingKind;
+using glimmerdot::host::SettingRow;
+using glimmerdot::host::settingRowCount;
+using glimmerdot::host::settingRows;
+using glimmerdot::host::choiceOf;
+using glimmerdot::host::fractionOf;
+using glimmerdot::host::NameStyle;
+using glimmerdot::host::pictureThreadsFrom;
+using glimmerdot::host::setChoice;
+using glimmerdot::host::setFraction;
+using glimmerdot::host::settingHelp;
+using glimmerdot::host::settingName;
 
 // Any rate and channels: the element converts them as render converts a
 // file, so upstream's resampler and downmix stay out of the way.
@@ -66,47 +80,37 @@ constexpr const char* srcCaps =
     "video/x-raw, format=(string)BGRx, width=(int)[ 16, 8192 ], height=(int)[ 16, 8192 ], "
     "framerate=(fraction)[ 1/1, 240/1 ], pixel-aspect-ratio=(fraction)1/1";
 
-enum Property {
-    propertyZero,
-    propertyMachineSpeed,
-    propertyTrackInfo,
-    propertyLanguage,
-    propertyMovement,
-    propertyVisualFx,
-    propertyZoomSpeed,
-    propertyZoom,
-};
+// Property ids: 1 + the row's place in the table of settings.
+guint propertyOf(size_t row) { return guint(row + 1); }
 
-GType enumType(const char* name, const GEnumValue* values) { return g_enum_register_static(name, values); }
-
-GType machineSpeedType() {
-    static const GEnumValue values[] = {{0, "Slow", "slow"}, {1, "Fast", "fast"}, {0, nullptr, nullptr}};
-    static const GType type = enumType("GlimmerdotMachineSpeed", values);
-    return type;
-}
-
-GType languageType() {
-    static const GEnumValue values[] = {
-        {0, "English, in Latin letters", "english"}, {1, "Japanese, in katakana", "japanese"}, {0, nullptr, nullptr}};
-    static const GType type = enumType("GlimmerdotLanguage", values);
-    return type;
-}
-
-GType movementType() {
-    static const GEnumValue values[] = {{0, "Moving", "moving"}, {1, "Static", "static"}, {0, nullptr, nullptr}};
-    static const GType type = enumType("GlimmerdotMovement", values);
-    return type;
-}
-
-GType zoomType() {
-    static const GEnumValue values[] = {{0, "Forward", "forward"}, {1, "Reverse", "reverse"}, {0, nullptr, nullptr}};
-    static const GType type = enumType("GlimmerdotZoom", values);
-    return type;
+// The GLib enum of a Choice row ("GlimmerdotMachineSpeed": 0 "slow",
+// 1 "fast"), the values in the row's order.
+GType choiceType(size_t row) {
+    static std::array<std::array<GEnumValue, 3>, settingRowCount> values{};
+    static std::array<std::string, settingRowCount> names{};
+    static std::array<GType, settingRowCount> types = [] {
+        std::array<GType, settingRowCount> all{};
+        for (size_t r = 0; r < settingRowCount; ++r) {
+            const SettingRow& row = settingRows()[r];
+            if (row.kind != SettingKind::Choice) {
+                continue;
+            }
+            for (size_t v = 0; v < 2; ++v) {
+                values[r][v] = {gint(v), row.valueTexts[v], row.values[v]};
+            }
+            values[r][2] = {0, nullptr, nullptr};
+            names[r] = "Glimmerdot" + settingName(row, NameStyle::LocaleKey);
+            all[r] = g_enum_register_static(names[r].c_str(), values[r].data());
+        }
+        return all;
+    }();
+    return types[row];
 }
 
 struct ElementState {
     // Under the object lock.
     PanelSettings wanted;
+    int32_t pictureThreads = 0;
 
     // The base class's own pad functions, called after ours.
     GstPad* sinkPad = nullptr;
@@ -362,8 +366,10 @@ gboolean renderFrame(GstAudioVisualizer* scope, GstBuffer* audio, GstVideoFrame*
     PanelSettings wanted;
     GST_OBJECT_LOCK(scope);
     wanted = s.wanted;
+    const int32_t threads = s.pictureThreads;
     GST_OBJECT_UNLOCK(scope);
     s.host->want(wanted);
+    s.host->wantThreads(threads);
     tellTrack(s);
 
     std::array<int16_t, 2 * windowSamples> window{};
@@ -420,36 +426,39 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
 }
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    if (id < 1 || id > settingRowCount) {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        return;
+    }
+    const SettingRow& row = settingRows()[id - 1];
     ElementState& s = stateOf(object);
     GST_OBJECT_LOCK(object);
     PanelSettings& w = s.wanted;
-    switch (id) {
-    case propertyMachineSpeed: w.fastMachine = g_value_get_enum(value) == 1; break;
-    case propertyTrackInfo: w.trackInfo = g_value_get_boolean(value); break;
-    case propertyLanguage: w.japanese = g_value_get_enum(value) == 1; break;
-    case propertyMovement: w.staticText = g_value_get_enum(value) == 1; break;
-    case propertyVisualFx: w.visualFx = g_value_get_boolean(value); break;
-    case propertyZoomSpeed: w.zoomSpeed = g_value_get_double(value); break;
-    case propertyZoom: w.zoomReverse = g_value_get_enum(value) == 1; break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    switch (row.kind) {
+    case SettingKind::Choice: setChoice(row, w, size_t(g_value_get_enum(value) == 1)); break;
+    case SettingKind::Switch: setChoice(row, w, g_value_get_boolean(value) ? row.setBy : 1 - row.setBy); break;
+    case SettingKind::Fraction: setFraction(row, w, g_value_get_double(value)); break;
+    case SettingKind::Count: s.pictureThreads = pictureThreadsFrom(g_value_get_int(value)); break;
     }
     GST_OBJECT_UNLOCK(object);
 }
 
 void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    if (id < 1 || id > settingRowCount) {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        return;
+    }
+    const SettingRow& row = settingRows()[id - 1];
     ElementState& s = stateOf(object);
     GST_OBJECT_LOCK(object);
     const PanelSettings w = s.wanted;
+    const int32_t threads = s.pictureThreads;
     GST_OBJECT_UNLOCK(object);
-    switch (id) {
-    case propertyMachineSpeed: g_value_set_enum(value, w.fastMachine ? 1 : 0); break;
-    case propertyTrackInfo: g_value_set_boolean(value, w.trackInfo); break;
-    case propertyLanguage: g_value_set_enum(value, w.japanese ? 1 : 0); break;
-    case propertyMovement: g_value_set_enum(value, w.staticText ? 1 : 0); break;
-    case propertyVisualFx: g_value_set_boolean(value, w.visualFx); break;
-    case propertyZoomSpeed: g_value_set_double(value, w.zoomSpeed); break;
-    case propertyZoom: g_value_set_enum(value, w.zoomReverse ? 1 : 0); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec); break;
+    switch (row.kind) {
+    case SettingKind::Choice: g_value_set_enum(value, gint(choiceOf(row, w))); break;
+    case SettingKind::Switch: g_value_set_boolean(value, choiceOf(row, w) == row.setBy); break;
+    case SettingKind::Fraction: g_value_set_double(value, fractionOf(row, w)); break;
+    case SettingKind::Count: g_value_set_int(value, threads); break;
     }
 }
 
@@ -462,41 +471,36 @@ void finalizeElement(GObject* object) {
 constexpr GParamFlags propertyFlags =
     GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING);
 
+// The table of settings as properties, under render's names.
 void installProperties(GObjectClass* c) {
     const PanelSettings defaults;
-    g_object_class_install_property(
-        c, propertyMachineSpeed,
-        g_param_spec_enum("machine-speed", "Machine Speed",
-                          "Options panel row Machine Speed: slow warps the zoom and fades less while zooming",
-                          machineSpeedType(), defaults.fastMachine ? 1 : 0, propertyFlags));
-    g_object_class_install_property(
-        c, propertyTrackInfo,
-        g_param_spec_boolean("track-info", "Track Info",
-                             "Options panel row Track Info: show the title (artist and title tags) and the times",
-                             defaults.trackInfo, propertyFlags));
-    g_object_class_install_property(
-        c, propertyLanguage,
-        g_param_spec_enum("language", "Language", "Options panel row Language: the title in Latin letters or katakana",
-                          languageType(), defaults.japanese ? 1 : 0, propertyFlags));
-    g_object_class_install_property(
-        c, propertyMovement,
-        g_param_spec_enum("movement", "Movement", "Options panel row Movement: whether the title moves",
-                          movementType(), defaults.staticText ? 1 : 0, propertyFlags));
-    g_object_class_install_property(
-        c, propertyVisualFx,
-        g_param_spec_boolean("visual-fx", "Visual FX",
-                             "Options panel row Visual FX: scenes, effects and colour events on the beat; off gives a "
-                             "steady zoom set by zoom-speed and zoom",
-                             defaults.visualFx, propertyFlags));
-    g_object_class_install_property(
-        c, propertyZoomSpeed,
-        g_param_spec_double("zoom-speed", "Zoom Speed",
-                            "Options panel row Zoom Speed (0 is off); acts only with visual-fx off", 0.0, 1.0,
-                            defaults.zoomSpeed, propertyFlags));
-    g_object_class_install_property(
-        c, propertyZoom,
-        g_param_spec_enum("zoom", "Zoom", "Options panel row Zoom: the direction; acts only with visual-fx off",
-                          zoomType(), defaults.zoomReverse ? 1 : 0, propertyFlags));
+    for (size_t r = 0; r < settingRowCount; ++r) {
+        const SettingRow& row = settingRows()[r];
+        // GLib keeps the texts (G_PARAM_STATIC_STRINGS): the table's live
+        // as long as the library, the help line as long as this copy.
+        static std::array<std::string, settingRowCount> helps;
+        helps[r] = settingHelp(row);
+        const char* blurb = helps[r].c_str();
+        GParamSpec* spec = nullptr;
+        switch (row.kind) {
+        case SettingKind::Choice:
+            spec = g_param_spec_enum(row.name, row.label, blurb, choiceType(r), gint(choiceOf(row, defaults)),
+                                     propertyFlags);
+            break;
+        case SettingKind::Switch:
+            spec = g_param_spec_boolean(row.name, row.label, blurb, choiceOf(row, defaults) == row.setBy,
+                                        propertyFlags);
+            break;
+        case SettingKind::Fraction:
+            spec = g_param_spec_double(row.name, row.label, blurb, row.low, row.high, fractionOf(row, defaults),
+                                       propertyFlags);
+            break;
+        case SettingKind::Count:
+            spec = g_param_spec_int(row.name, row.label, blurb, gint(row.low), gint(row.high), 0, propertyFlags);
+            break;
+        }
+        g_object_class_install_property(c, propertyOf(r), spec);
+    }
 }
 
 }  // namespace
@@ -526,10 +530,11 @@ static void gst_glimmerdot_class_init(GstGlimmerdotClass* klass) {
     visualizerClass->setup = setupFrames;
     visualizerClass->render = renderFrame;
 
-    gst_type_mark_as_plugin_api(machineSpeedType(), GstPluginAPIFlags(0));
-    gst_type_mark_as_plugin_api(languageType(), GstPluginAPIFlags(0));
-    gst_type_mark_as_plugin_api(movementType(), GstPluginAPIFlags(0));
-    gst_type_mark_as_plugin_api(zoomType(), GstPluginAPIFlags(0));
+    for (size_t r = 0; r < settingRowCount; ++r) {
+        if (settingRows()[r].kind == SettingKind::Choice) {
+            gst_type_mark_as_plugin_api(choiceType(r), GstPluginAPIFlags(0));
+        }
+    }
 }
 
 static void gst_glimmerdot_init(GstGlimmerdot* self) {

@@ -29,15 +29,27 @@ AddonSettings readSettings(const SettingSource& source) {
     if (!parseSize(source.text(setting::size), s)) {
         s.size = SizeChoice::Area;
     }
+    // The rows under render's names; a choice other than the second
+    // value, or a fraction out of range, is the default.
     host::PanelSettings& p = s.panel;
-    p.fastMachine = source.text(setting::machineSpeed) == "fast";
-    p.trackInfo = source.flag(setting::trackInfo, p.trackInfo);
-    p.japanese = source.text(setting::language) == "japanese";
-    p.staticText = source.text(setting::movement) == "static";
-    p.visualFx = source.flag(setting::visualFx, p.visualFx);
-    const double speed = source.fraction(setting::zoomSpeed, p.zoomSpeed);
-    p.zoomSpeed = speed >= 0.0 && speed <= 1.0 ? speed : host::PanelSettings{}.zoomSpeed;
-    p.zoomReverse = source.text(setting::zoom) == "reverse";
+    for (const host::SettingRow& row : host::settingRows()) {
+        switch (row.kind) {
+        case host::SettingKind::Choice: host::setChoice(row, p, source.text(row.name) == row.values[1] ? 1 : 0); break;
+        case host::SettingKind::Switch: {
+            const bool on = source.flag(row.name, host::choiceOf(row, p) == row.setBy);
+            host::setChoice(row, p, on ? row.setBy : 1 - row.setBy);
+            break;
+        }
+        case host::SettingKind::Fraction: {
+            const double value = source.fraction(row.name, host::fractionOf(row, p));
+            host::setFraction(row, p, value >= row.low && value <= row.high ? value : host::fractionOf(row, {}));
+            break;
+        }
+        case host::SettingKind::Count:
+            s.pictureThreads = host::pictureThreadsFrom(source.number(row.name, 0));
+            break;
+        }
+    }
     return s;
 }
 

@@ -1,9 +1,10 @@
 // The add-on's settings as Kodi's add-on settings hold them
 // (resources/settings.xml): the frame rate, the picture's size, and the
-// rows of the plug-in's options panel under the names and values of
-// glimmerdot render's options (machine-speed slow or fast, track-info,
-// ...). Kodi gives a visualization no clicks on its picture, so these
-// settings are how the panel's rows are reached.
+// settings every host offers (host/media/SettingRows.h: the rows of the
+// plug-in's options panel and the picture threads) under the names and
+// values of glimmerdot render's options (machine-speed slow or fast,
+// track-info, ..., picture-threads). Kodi gives a visualization no clicks
+// on its picture, so these settings are how the panel's rows are reached.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/media/FrameGrid.h"
+#include "host/media/SettingRows.h"
 #include "host/media/Settings.h"
 
 namespace glimmerdot::kodi {
@@ -18,13 +20,6 @@ namespace glimmerdot::kodi {
 namespace setting {
 constexpr const char* fps = "fps";
 constexpr const char* size = "size";
-constexpr const char* machineSpeed = "machine-speed";
-constexpr const char* trackInfo = "track-info";
-constexpr const char* language = "language";
-constexpr const char* movement = "movement";
-constexpr const char* visualFx = "visual-fx";
-constexpr const char* zoomSpeed = "zoom-speed";
-constexpr const char* zoom = "zoom";
 }  // namespace setting
 
 // The picture's size: the add-on's area (capped at 1920 x 1080), half of
@@ -37,6 +32,7 @@ struct AddonSettings {
     int32_t fixedWidth = 0;  // with SizeChoice::Fixed
     int32_t fixedHeight = 0;
     host::PanelSettings panel;
+    int32_t pictureThreads = 0;  // the plug-in's; 0: its default
 };
 
 // How the settings are read: by name, with the value Kodi holds (the

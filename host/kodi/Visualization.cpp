@@ -66,6 +66,7 @@ bool Visualization::start(const StartInfo& info, const AddonSettings& settings, 
     pixels_.assign(size_t(size_.width) * size_t(size_.height), 0);
     host_ = std::make_unique<host::VisualHost>(*lease_);
     host_->want(settings.panel);
+    host_->wantThreads(settings.pictureThreads);
     host_->carryOn();
     pacer_ = host::FramePacer{};
     pacer_.backlog = host::backlogFor(audioBlockMs, settings.fps);

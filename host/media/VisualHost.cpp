@@ -8,6 +8,7 @@
 
 #include "host/media/FrameAudio.h"
 #include "host/media/SettingsChange.h"
+#include "plugin/RenderThreads.h"
 
 namespace glimmerdot::host {
 
@@ -64,6 +65,7 @@ void VisualHost::render(const FrameCall& call, uint32_t* pixels, int32_t width, 
     if (!query_) {
         setTrack({});
     }
+    setRenderThreads(threads_);
     settle(width, height, call.fps);
     fillWindowAudio(frame_, call.window, spectrum_);
     frame_.timeStamp = call.timeStamp;

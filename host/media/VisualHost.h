@@ -6,7 +6,9 @@
 // The order is that of glimmerdot render, so that the same samples give
 // the same pictures: the query first, then the settings on silent
 // pre-roll frames at the video's size (ending with initialise), then the
-// frames, each with its query position set just before it.
+// frames, each with its query position set just before it. The thread
+// setting goes to the plug-in through the call every host uses,
+// glimmerdot::setRenderThreads.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,10 @@ public:
     // Settings for the frames to come; a change is brought in before the
     // next frame.
     void want(const PanelSettings& settings) { wanted_ = settings; }
+    // The plug-in's threads (host/media/SettingRows.h: 0 its default, 1
+    // the rendering thread alone), set on the rendering thread before
+    // every frame, the pre-roll's too.
+    void wantThreads(int32_t threads) { threads_ = threads; }
     // The track as the plug-in is to be told of it. The query object is
     // replaced (between frames) only when the details change.
     void setTrack(const TrackDetails& details);
@@ -68,6 +74,7 @@ private:
 
     ModuleLease& lease_;
     PanelSettings wanted_;
+    int32_t threads_ = 0;
     std::unique_ptr<TrackQuery> query_;
     SpectrumAnalyser spectrum_;
     AudioFrame frame_{};

@@ -1,13 +1,18 @@
 // The source's settings and properties: the audio source it follows, the
-// picture's size, the title, and the rows of the plug-in's options panel
-// under the names glimmerdot render gives them.
+// picture's size, the title, and the settings every host offers (the rows
+// of the plug-in's options panel and the picture threads, the table of
+// host/media/SettingRows.h) under the names glimmerdot render gives them,
+// with underscores. Their texts are in data/locale under the rows' names
+// in words ("MachineSpeed", "MachineSpeed.Fast", "MachineSpeed.Description").
 #include <obs-module.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/media/SettingRows.h"
 #include "host/obs/Source.h"
 #include "host/obs/SourceText.h"
 
@@ -38,11 +43,20 @@ bool addAudioSource(void* param, obs_source_t* source) {
     return true;
 }
 
-void addChoices(obs_property_t* list, const std::vector<std::pair<const char*, const char*>>& choices) {
-    for (const auto& [value, key] : choices) {
-        obs_property_list_add_string(list, obs_module_text(key), value);
-    }
+// A row's key in the settings, "machine_speed"; the texts live as long
+// as the module.
+const char* keyOf(const host::SettingRow& row) {
+    static const auto keys = [] {
+        std::array<std::string, host::settingRowCount> all;
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i] = host::settingName(host::settingRows()[i], host::NameStyle::Underscored);
+        }
+        return all;
+    }();
+    return keys[size_t(&row - host::settingRows().data())].c_str();
 }
+
+std::string localeKey(const host::SettingRow& row) { return host::settingName(row, host::NameStyle::LocaleKey); }
 
 }  // namespace
 
@@ -54,13 +68,20 @@ SourceSettings readSettings(obs_data_t* settings) {
     s.height = sizeOf(settings, key::height);
     const char* title = obs_data_get_string(settings, key::title);
     s.title = title != nullptr ? title : "";
-    s.panel.fastMachine = is(settings, key::machineSpeed, "fast");
-    s.panel.trackInfo = obs_data_get_bool(settings, key::trackInfo);
-    s.panel.japanese = is(settings, key::language, "japanese");
-    s.panel.staticText = is(settings, key::movement, "static");
-    s.panel.visualFx = obs_data_get_bool(settings, key::visualFx);
-    s.panel.zoomSpeed = std::clamp(obs_data_get_double(settings, key::zoomSpeed), 0.0, 1.0);
-    s.panel.zoomReverse = is(settings, key::zoom, "reverse");
+    for (const host::SettingRow& row : host::settingRows()) {
+        switch (row.kind) {
+        case host::SettingKind::Choice: host::setChoice(row, s.panel, is(settings, keyOf(row), row.values[1])); break;
+        case host::SettingKind::Switch:
+            host::setChoice(row, s.panel, obs_data_get_bool(settings, keyOf(row)) ? row.setBy : 1 - row.setBy);
+            break;
+        case host::SettingKind::Fraction:
+            host::setFraction(row, s.panel, obs_data_get_double(settings, keyOf(row)));
+            break;
+        case host::SettingKind::Count:
+            s.pictureThreads = host::pictureThreadsFrom(obs_data_get_int(settings, keyOf(row)));
+            break;
+        }
+    }
     s.frameLog = obs_data_get_bool(settings, key::frameLog);
     return s;
 }
@@ -71,13 +92,20 @@ void setDefaults(obs_data_t* settings) {
     obs_data_set_default_int(settings, key::width, 1280);
     obs_data_set_default_int(settings, key::height, 720);
     obs_data_set_default_string(settings, key::title, "");
-    obs_data_set_default_string(settings, key::machineSpeed, panel.fastMachine ? "fast" : "slow");
-    obs_data_set_default_bool(settings, key::trackInfo, panel.trackInfo);
-    obs_data_set_default_string(settings, key::language, panel.japanese ? "japanese" : "english");
-    obs_data_set_default_string(settings, key::movement, panel.staticText ? "static" : "moving");
-    obs_data_set_default_bool(settings, key::visualFx, panel.visualFx);
-    obs_data_set_default_double(settings, key::zoomSpeed, panel.zoomSpeed);
-    obs_data_set_default_string(settings, key::zoom, panel.zoomReverse ? "reverse" : "forward");
+    for (const host::SettingRow& row : host::settingRows()) {
+        switch (row.kind) {
+        case host::SettingKind::Choice:
+            obs_data_set_default_string(settings, keyOf(row), row.values[host::choiceOf(row, panel)]);
+            break;
+        case host::SettingKind::Switch:
+            obs_data_set_default_bool(settings, keyOf(row), host::choiceOf(row, panel) == row.setBy);
+            break;
+        case host::SettingKind::Fraction:
+            obs_data_set_default_double(settings, keyOf(row), host::fractionOf(row, panel));
+            break;
+        case host::SettingKind::Count: obs_data_set_default_int(settings, keyOf(row), 0); break;
+        }
+    }
     obs_data_set_default_bool(settings, key::frameLog, false);
 }
 
@@ -131,25 +159,33 @@ obs_properties_t* makeProperties(void* data) {
     obs_property_set_long_description(title, obs_module_text("Title.Description"));
 
     // The options panel's rows, which a click on the picture (Interact)
-    // also opens.
-    obs_property_t* machine = obs_properties_add_list(props, key::machineSpeed, obs_module_text("MachineSpeed"),
-                                                      OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-    addChoices(machine, {{"slow", "MachineSpeed.Slow"}, {"fast", "MachineSpeed.Fast"}});
-    obs_properties_add_bool(props, key::trackInfo, obs_module_text("TrackInfo"));
-    obs_property_t* language = obs_properties_add_list(props, key::language, obs_module_text("Language"),
-                                                       OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-    addChoices(language, {{"english", "Language.English"}, {"japanese", "Language.Japanese"}});
-    obs_property_t* movement = obs_properties_add_list(props, key::movement, obs_module_text("Movement"),
-                                                       OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-    addChoices(movement, {{"moving", "Movement.Moving"}, {"static", "Movement.Static"}});
-    obs_properties_add_bool(props, key::visualFx, obs_module_text("VisualFx"));
-    obs_property_t* speed =
-        obs_properties_add_float_slider(props, key::zoomSpeed, obs_module_text("ZoomSpeed"), 0.0, 1.0, 0.01);
-    obs_property_set_long_description(speed, obs_module_text("ZoomSpeed.Description"));
-    obs_property_t* zoom = obs_properties_add_list(props, key::zoom, obs_module_text("Zoom"), OBS_COMBO_TYPE_LIST,
-                                                   OBS_COMBO_FORMAT_STRING);
-    addChoices(zoom, {{"forward", "Zoom.Forward"}, {"reverse", "Zoom.Reverse"}});
-    obs_property_set_long_description(zoom, obs_module_text("Zoom.Description"));
+    // also opens, and the picture threads.
+    for (const host::SettingRow& row : host::settingRows()) {
+        const std::string label = localeKey(row);
+        obs_property_t* property = nullptr;
+        switch (row.kind) {
+        case host::SettingKind::Choice:
+            property = obs_properties_add_list(props, keyOf(row), obs_module_text(label.c_str()), OBS_COMBO_TYPE_LIST,
+                                               OBS_COMBO_FORMAT_STRING);
+            for (size_t v = 0; v < 2; ++v) {
+                obs_property_list_add_string(property, obs_module_text(host::choiceLocaleKey(row, v).c_str()),
+                                             row.values[v]);
+            }
+            break;
+        case host::SettingKind::Switch:
+            property = obs_properties_add_bool(props, keyOf(row), obs_module_text(label.c_str()));
+            break;
+        case host::SettingKind::Fraction:
+            property = obs_properties_add_float_slider(props, keyOf(row), obs_module_text(label.c_str()), row.low,
+                                                       row.high, row.step);
+            break;
+        case host::SettingKind::Count:
+            property = obs_properties_add_int(props, keyOf(row), obs_module_text(label.c_str()), int(row.low),
+                                              int(row.high), int(row.step));
+            break;
+        }
+        obs_property_set_long_description(property, obs_module_text((label + ".Description").c_str()));
+    }
     return props;
 }
 

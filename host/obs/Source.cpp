@@ -306,6 +306,7 @@ void GlimmerdotSource::tick() {
     }
     if (changed) {
         host_->want(settings_.panel);
+        host_->wantThreads(settings_.pictureThreads);
         framesSinceTrack_ = 0;  // the title may be new
     }
 

@@ -37,13 +37,8 @@ constexpr const char* audioSource = "audio_source";
 constexpr const char* width = "width";
 constexpr const char* height = "height";
 constexpr const char* title = "title";
-constexpr const char* machineSpeed = "machine_speed";
-constexpr const char* trackInfo = "track_info";
-constexpr const char* language = "language";
-constexpr const char* movement = "movement";
-constexpr const char* visualFx = "visual_fx";
-constexpr const char* zoomSpeed = "zoom_speed";
-constexpr const char* zoom = "zoom";
+// Then the table of settings (host/media/SettingRows.h), under render's
+// names with underscores: machine_speed, ..., zoom, picture_threads.
 // Not shown in the properties: log a hash of every picture drawn (tests).
 constexpr const char* frameLog = "frame_log";
 constexpr const char* status = "status";
@@ -55,6 +50,7 @@ struct SourceSettings {
     int32_t height = 720;
     std::string title;
     host::PanelSettings panel;
+    int32_t pictureThreads = 0;  // the plug-in's; 0: its default
     bool frameLog = false;
 };
 

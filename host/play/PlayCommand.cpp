@@ -7,43 +7,10 @@
 #include "host/media/AudioSource.h"
 #include "host/media/CommandLineCheck.h"
 #include "host/media/HelpFormat.h"
+#include "host/media/SettingOptions.h"
 #include "host/play/Player.h"
 
 namespace glimmerdot::host {
-
-namespace {
-
-// A panel row with two named values, listed as render lists them: `on`
-// sets `field`, the other value clears it.
-void addChoice(CLI::App& command, const std::string& name, const std::string& help, bool& field,
-               const std::string& first, const std::string& second, const std::string& on, bool current) {
-    const std::string off = on == first ? second : first;
-    command
-        .add_option_function<std::string>(
-            name, [&field, on](const std::string& value) { field = value == on; }, help)
-        ->check(CLI::IsMember({first, second}))
-        ->default_str(current ? on : off);
-}
-
-}  // namespace
-
-void addPanelOptions(CLI::App& command, PanelSettings& panel) {
-    addChoice(command, "--machine-speed", "Options panel: Machine Speed", panel.fastMachine, "slow", "fast", "fast",
-              panel.fastMachine);
-    addChoice(command, "--track-info", "Options panel: Track Info (the title and times)", panel.trackInfo, "on",
-              "off", "on", panel.trackInfo);
-    addChoice(command, "--language", "Options panel: Language of the title (japanese: katakana)", panel.japanese,
-              "english", "japanese", "japanese", panel.japanese);
-    addChoice(command, "--movement", "Options panel: Movement of the title", panel.staticText, "moving", "static",
-              "static", panel.staticText);
-    addChoice(command, "--visual-fx", "Options panel: Visual FX (scenes, effects, colour events)", panel.visualFx,
-              "on", "off", "on", panel.visualFx);
-    command.add_option("--zoom-speed", panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
-        ->check(CLI::Range(0.0, 1.0).description(""))
-        ->capture_default_str();
-    addChoice(command, "--zoom", "Options panel: Zoom direction", panel.zoomReverse, "forward", "reverse", "reverse",
-              panel.zoomReverse);
-}
 
 void addPlayCommand(CLI::App& app, PlayCommand& play) {
     PlayOptions& o = play.options;
@@ -82,6 +49,7 @@ void addPlayCommand(CLI::App& app, PlayCommand& play) {
     command->add_flag("--allow-silent", o.allowSilent, "Without an audio device, play silently instead of failing");
     command->add_flag("--frame-stats", o.frameStats, "At the end, print the median and 99th-percentile frame time");
     addPanelOptions(*command, o.panel);
+    addPictureThreadsOption(*command, o.pictureThreads);
 }
 
 int runPlayCommand(PlayCommand& play, const ModuleDescriptor& module) {

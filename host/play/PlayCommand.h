@@ -24,11 +24,6 @@ struct PlayCommand {
     std::string size = "1280x720";
 };
 
-// The options panel's rows as options, with the values `render` takes:
-// --machine-speed, --track-info, --language, --movement, --visual-fx,
-// --zoom-speed, --zoom. Each writes its field of `panel` when given.
-void addPanelOptions(CLI::App& command, PanelSettings& panel);
-
 void addPlayCommand(CLI::App& app, PlayCommand& play);
 
 // Runs the parsed command. Errors are one line on standard error,

@@ -33,6 +33,7 @@ struct PlayOptions {
     bool frameStats = false;      // print frame times at the end
     // In the player the panel starts at the plug-in's load values.
     PanelSettings panel = loadSettings;
+    int32_t pictureThreads = 0;  // the plug-in's threads; 0: its default
 };
 
 }  // namespace glimmerdot::host

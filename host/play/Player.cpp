@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "host/media/PanelState.h"
+#include "host/media/SettingRows.h"
 #include "host/media/SharedInfoWriter.h"
 #include "host/media/TrackQuery.h"
 #include "host/play/AudioOutput.h"
@@ -32,6 +33,7 @@
 #include "host/play/Playlist.h"
 #include "host/play/QuitSignals.h"
 #include "host/play/PlayingTrack.h"
+#include "plugin/RenderThreads.h"
 
 namespace glimmerdot::host {
 
@@ -374,6 +376,10 @@ void checkPlayOptions(const PlayOptions& o) {
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");
     }
+    if (o.pictureThreads < 0 || o.pictureThreads > maxPictureThreads) {
+        throw HostError("--picture-threads " + std::to_string(o.pictureThreads),
+                        "must be a whole number between 0 and " + std::to_string(maxPictureThreads));
+    }
 }
 
 int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
@@ -390,6 +396,8 @@ int runPlay(const PlayOptions& o, const ModuleDescriptor& module) {
     openDisplay();
     watchQuitSignals();
 
+    // The pictures are drawn on this thread.
+    setRenderThreads(o.pictureThreads);
     Player player(o, module);
     player.panel.shown.settings = o.panel;
     player.offsetFrames = int64_t(std::llround(o.latencyOffsetMs * sampleRate / 1000.0));

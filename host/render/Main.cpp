@@ -27,6 +27,7 @@ extern "C" {
 #include "host/media/CommandLineCheck.h"
 #include "host/media/HelpFormat.h"
 #include "host/media/Interrupt.h"
+#include "host/media/SettingOptions.h"
 #include "host/render/Batch.h"
 #include "host/render/RenderCommand.h"
 #include "host/render/VideoCodec.h"
@@ -45,8 +46,6 @@ using glimmerdot::host::parseSize;
 using glimmerdot::host::RenderOptions;
 
 constexpr const char* versionText = "glimmerdot " GLIMMERDOT_VERSION;
-
-bool onOff(const std::string& value) { return value == "on"; }
 
 // The --codec and --preset values, from the tables render checks them
 // against, for --help (and so the completions and the manual page).
@@ -91,8 +90,7 @@ int main(int argc, char** argv) {
     RenderOptions options;
     std::string size = "1280x720";
     std::string fps = "30";  // a text, so that a rate off the frame grid gets a message of ours
-    std::string machine = "slow", trackInfo = "on", language = "english", movement = "moving";
-    std::string visualFx = "on", zoom = "forward", info = "query";
+    std::string info = "query";
 
     CLI::App* render = app.add_subcommand("render", "Render an audio file (or the built-in demo song) to a music video");
     glimmerdot::host::setUsage(*render, {"glimmerdot render INPUT -o OUTPUT [OPTIONS]",
@@ -141,31 +139,12 @@ int main(int argc, char** argv) {
                          "; 0: as many as the machine has (a batch gives each of its --jobs its share)")
         ->check(glimmerdot::host::within(glimmerdot::host::threadLimits))
         ->capture_default_str();
+    glimmerdot::host::addPictureThreadsOption(*render, options.pictureThreads);
     render->add_option("--audio", options.audio,
                        "encode: the source's samples in the container's codec; copy: the source's stream as it is")
         ->type_name(glimmerdot::host::choiceType({"encode", "copy"}))
         ->capture_default_str();
-    render->add_option("--machine-speed", machine, "Options panel: Machine Speed")
-        ->check(CLI::IsMember({"slow", "fast"}))
-        ->capture_default_str();
-    render->add_option("--track-info", trackInfo, "Options panel: Track Info (the title and times)")
-        ->check(CLI::IsMember({"on", "off"}))
-        ->capture_default_str();
-    render->add_option("--language", language, "Options panel: Language of the title (japanese: katakana)")
-        ->check(CLI::IsMember({"english", "japanese"}))
-        ->capture_default_str();
-    render->add_option("--movement", movement, "Options panel: Movement of the title")
-        ->check(CLI::IsMember({"moving", "static"}))
-        ->capture_default_str();
-    render->add_option("--visual-fx", visualFx, "Options panel: Visual FX (scenes, effects, colour events)")
-        ->check(CLI::IsMember({"on", "off"}))
-        ->capture_default_str();
-    render->add_option("--zoom-speed", options.panel.zoomSpeed, "Options panel: Zoom Speed, 0 .. 1")
-        ->check(CLI::Range(0.0, 1.0).description(""))
-        ->capture_default_str();
-    render->add_option("--zoom", zoom, "Options panel: Zoom direction")
-        ->check(CLI::IsMember({"forward", "reverse"}))
-        ->capture_default_str();
+    glimmerdot::host::addPanelOptions(*render, options.panel);
     render->add_option("--info", info, "How the track information reaches the plug-in")
         ->check(CLI::IsMember({"query", "shared"}))
         ->capture_default_str();
@@ -217,12 +196,6 @@ int main(int argc, char** argv) {
                              "each frame starts on a sample of the 44.1 kHz sound, counted in whole frames a second");
         return 1;
     }
-    options.panel.fastMachine = machine == "fast";
-    options.panel.trackInfo = onOff(trackInfo);
-    options.panel.japanese = language == "japanese";
-    options.panel.staticText = movement == "static";
-    options.panel.visualFx = onOff(visualFx);
-    options.panel.zoomReverse = zoom == "reverse";
     options.sharedInfo = info == "shared";
 
     if (glimmerdot::host::isBatch(batch, options.output)) {

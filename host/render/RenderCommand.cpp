@@ -30,9 +30,11 @@
 #include "host/render/Progress.h"
 #include "host/render/SourceAudio.h"
 #include "host/render/VideoCodec.h"
+#include "host/media/SettingRows.h"
 #include "host/media/SharedInfoWriter.h"
 #include "host/media/Spectrum.h"
 #include "host/media/TrackQuery.h"
+#include "plugin/RenderThreads.h"
 
 namespace glimmerdot::host {
 
@@ -149,6 +151,10 @@ void checkRenderOptions(const RenderOptions& o) {
     if (o.encoderThreads < threadLimits.low || o.encoderThreads > threadLimits.high) {
         throw HostError("--threads " + std::to_string(o.encoderThreads),
                         "must be a whole number " + describeLimits(threadLimits) + " (0: as many as the machine has)");
+    }
+    if (o.pictureThreads < 0 || o.pictureThreads > maxPictureThreads) {
+        throw HostError("--picture-threads " + std::to_string(o.pictureThreads),
+                        "must be a whole number between 0 and " + std::to_string(maxPictureThreads));
     }
     if (!(o.panel.zoomSpeed >= 0.0 && o.panel.zoomSpeed <= 1.0)) {
         throw HostError("--zoom-speed", "must lie between 0 and 1");
@@ -282,6 +288,8 @@ int render(const RenderOptions& o, const ModuleDescriptor& module, Outcome& outc
     std::future<std::unique_ptr<Encoder>> opening = std::async(std::launch::async, [&] {
         return std::make_unique<Encoder>(encoding, files.muxerPath(), o.output, &interrupted);
     });
+    // This thread draws every picture, the pre-roll's too.
+    setRenderThreads(o.pictureThreads);
     {
         std::vector<uint32_t> scratch(size_t(o.width) * size_t(o.height));
         applySettings(module, o.panel, o.width, o.height, 1000.0 / o.fps, scratch);

@@ -29,6 +29,7 @@ struct RenderOptions {
     std::string codec;            // --codec; empty: the container's
     std::string audio = "encode"; // --audio: encode or copy
     int encoderThreads = 0;       // --threads, the video encoder's; 0: the machine's
+    int32_t pictureThreads = 0;   // --picture-threads, the plug-in's; 0: its default
     PanelSettings panel;
     bool sharedInfo = false;  // the shared block instead of the query object
 };

@@ -33,6 +33,7 @@ FrameWorker::FrameWorker(host::ModuleLease& lease, vout_thread_t* vout, const Wo
                          std::function<host::TrackDetails()> trackNow)
     : lease_(lease), vout_(vout), settings_(settings), trackNow_(std::move(trackNow)), host_(lease) {
     host_.want(settings_.panel);
+    host_.wantThreads(settings_.pictureThreads);
     thread_ = std::thread([this] { run(); });
 }
 

@@ -38,6 +38,7 @@ struct WorkerSettings {
     int32_t height = 720;
     host::FrameRate fps;
     host::PanelSettings panel;
+    int32_t pictureThreads = 0;  // the plug-in's; 0: its default
     bool dropLate = true;  // skip frames whose audio has already played
 };
 

@@ -293,19 +293,21 @@ namespace {
 
 using namespace glimmerdot::vlc::option;
 
-const char* const machineSpeeds[] = {"slow", "fast"};
-const char* const machineSpeedTexts[] = {"Slow", "Fast"};
-const char* const languages[] = {"english", "japanese"};
-const char* const languageTexts[] = {"English, in Latin letters", "Japanese, in katakana"};
-const char* const movements[] = {"moving", "static"};
-const char* const movementTexts[] = {"Moving", "Static"};
-const char* const zooms[] = {"forward", "reverse"};
-const char* const zoomTexts[] = {"Forward", "Reverse"};
+// The rows' texts for change_string_list, which takes arrays.
+struct ChoiceList {
+    const char* values[2];
+    const char* texts[2];
+};
+
+ChoiceList choiceList(const glimmerdot::host::SettingRow& row) {
+    return {{row.values[0], row.values[1]}, {row.valueTexts[0], row.valueTexts[1]}};
+}
 
 }  // namespace
 
 // The options: the picture's size and rate, then the rows of the
-// plug-in's options panel under the names glimmerdot render gives them.
+// plug-in's options panel and the picture threads (the table of
+// host/media/SettingRows.h) under the names glimmerdot render gives them.
 vlc_module_begin()
     set_shortname("Glimmerdot")
     set_description("Glimmerdot music visualization")
@@ -319,20 +321,33 @@ vlc_module_begin()
     add_integer_with_range(height, 720, 16, 8192, "Height", "Height of the pictures, in pixels", false)
     add_integer_with_range(fps, 30, 1, 240, "Frame rate", "Pictures per second", false)
     set_section("Options panel", "The settings of the plug-in's options panel, which a click on the picture opens")
-    add_string(machineSpeed, "slow", "Machine Speed", "Slow warps the zoom and fades less while zooming", false)
-        change_string_list(machineSpeeds, machineSpeedTexts)
-    add_bool(trackInfo, true, "Track Info",
-             "Show the title (artist and title, or the radio's now playing) and the times", false)
-    add_string(language, "english", "Language", "The title in Latin letters or in katakana", false)
-        change_string_list(languages, languageTexts)
-    add_string(movement, "moving", "Movement", "Whether the title moves", false)
-        change_string_list(movements, movementTexts)
-    add_bool(visualFx, true, "Visual FX",
-             "Scenes, effects and colour events on the beat; off gives a steady zoom set by Zoom Speed and Zoom", false)
-    add_float_with_range(zoomSpeed, 0.3, 0.0, 1.0, "Zoom Speed", "Zoom speed (0 is off); acts only with Visual FX off",
-                         false)
-    add_string(zoom, "forward", "Zoom", "The zoom's direction; acts only with Visual FX off", false)
-        change_string_list(zooms, zoomTexts)
+    {
+        using namespace glimmerdot::host;
+        const PanelSettings defaults;
+        for (const SettingRow& row : settingRows()) {
+            const char* name = glimmerdot::vlc::optionName(row);
+            switch (row.kind) {
+            case SettingKind::Choice: {
+                const ChoiceList list = choiceList(row);
+                add_string(name, row.values[choiceOf(row, defaults)], row.label, row.description, false)
+                    change_string_list(list.values, list.texts)
+                break;
+            }
+            case SettingKind::Switch:
+                add_bool(name, choiceOf(row, defaults) == row.setBy, row.label, row.description, false)
+                break;
+            case SettingKind::Fraction:
+                add_float_with_range(name, fractionOf(row, defaults), row.low, row.high, row.label, row.description,
+                                     false)
+                break;
+            case SettingKind::Count:
+                set_section("Performance", "How the pictures are drawn; the pictures are the same for every value")
+                add_integer_with_range(name, 0, int64_t(row.low), int64_t(row.high), row.label, row.description,
+                                       false)
+                break;
+            }
+        }
+    }
     set_callbacks(glimmerdot::vlc::openFilter, glimmerdot::vlc::closeFilter)
     add_shortcut("glimmerdot")
 vlc_module_end()

@@ -4,6 +4,7 @@
 #include <vlc_variables.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,30 +12,48 @@ namespace glimmerdot::vlc {
 
 namespace {
 
-// Whether the string option `name` holds `value`; VLC checks the
-// choices only in its preferences, so anything else counts as the
-// option's first choice.
-bool is(vlc_object_t* object, const char* name, const char* value) {
-    char* text = var_InheritString(object, name);
-    const bool same = text != nullptr && std::strcmp(text, value) == 0;
+// The index of the string option's value among the row's two; VLC
+// checks the choices only in its preferences, so anything else counts
+// as the first.
+size_t choiceIn(vlc_object_t* object, const host::SettingRow& row) {
+    char* text = var_InheritString(object, optionName(row));
+    const bool second = text != nullptr && std::strcmp(text, row.values[1]) == 0;
     std::free(text);
-    return same;
+    return second ? 1 : 0;
 }
 
 }  // namespace
+
+const char* optionName(const host::SettingRow& row) {
+    static const auto names = [] {
+        std::array<std::string, host::settingRowCount> all;
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i] = host::settingName(host::settingRows()[i], host::NameStyle::VlcOption);
+        }
+        return all;
+    }();
+    return names[size_t(&row - host::settingRows().data())].c_str();
+}
 
 WorkerSettings readOptions(vlc_object_t* object) {
     WorkerSettings s;
     s.width = int32_t(std::clamp<int64_t>(var_InheritInteger(object, option::width), 16, 8192));
     s.height = int32_t(std::clamp<int64_t>(var_InheritInteger(object, option::height), 16, 8192));
     s.fps = {int32_t(std::clamp<int64_t>(var_InheritInteger(object, option::fps), 1, 240)), 1};
-    s.panel.fastMachine = is(object, option::machineSpeed, "fast");
-    s.panel.trackInfo = var_InheritBool(object, option::trackInfo);
-    s.panel.japanese = is(object, option::language, "japanese");
-    s.panel.staticText = is(object, option::movement, "static");
-    s.panel.visualFx = var_InheritBool(object, option::visualFx);
-    s.panel.zoomSpeed = std::clamp(double(var_InheritFloat(object, option::zoomSpeed)), 0.0, 1.0);
-    s.panel.zoomReverse = is(object, option::zoom, "reverse");
+    for (const host::SettingRow& row : host::settingRows()) {
+        switch (row.kind) {
+        case host::SettingKind::Choice: host::setChoice(row, s.panel, choiceIn(object, row)); break;
+        case host::SettingKind::Switch:
+            host::setChoice(row, s.panel, var_InheritBool(object, optionName(row)) ? row.setBy : 1 - row.setBy);
+            break;
+        case host::SettingKind::Fraction:
+            host::setFraction(row, s.panel, double(var_InheritFloat(object, optionName(row))));
+            break;
+        case host::SettingKind::Count:
+            s.pictureThreads = host::pictureThreadsFrom(var_InheritInteger(object, optionName(row)));
+            break;
+        }
+    }
     s.dropLate = var_InheritBool(object, "drop-late-frames");
     return s;
 }

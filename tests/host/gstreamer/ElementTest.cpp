@@ -18,7 +18,7 @@ namespace glimmerdot::gstreamer {
 namespace {
 
 const char* const propertyNames[] = {"machine-speed", "track-info", "language", "movement",
-                                     "visual-fx",     "zoom-speed", "zoom"};
+                                     "visual-fx",     "zoom-speed", "zoom",     "picture-threads"};
 
 // The plug-in library holds one plug-in state for the whole process: a
 // comparison with a fresh glimmerdot render needs the element's first run.
@@ -102,9 +102,9 @@ TEST(Element, RegistryHasPadsPropertiesAndNoShader) {
     // The defaults are glimmerdot render's.
     gboolean trackInfo = FALSE, visualFx = FALSE;
     gdouble zoomSpeed = 0.0;
-    gint shader = -1;
+    gint shader = -1, threads = -1;
     g_object_get(element, "track-info", &trackInfo, "visual-fx", &visualFx, "zoom-speed", &zoomSpeed, "shader",
-                 &shader, nullptr);
+                 &shader, "picture-threads", &threads, nullptr);
     EXPECT_EQ(enumNick(element, "machine-speed"), "slow");
     EXPECT_EQ(enumNick(element, "language"), "english");
     EXPECT_EQ(enumNick(element, "movement"), "moving");
@@ -112,6 +112,7 @@ TEST(Element, RegistryHasPadsPropertiesAndNoShader) {
     EXPECT_TRUE(trackInfo);
     EXPECT_TRUE(visualFx);
     EXPECT_DOUBLE_EQ(zoomSpeed, 0.3);
+    EXPECT_EQ(threads, 0) << "the plug-in's own default";
     EXPECT_EQ(shader, 0) << "the base class's fade must be off";
     gst_object_unref(element);
     gst_object_unref(factory);
@@ -154,9 +155,12 @@ TEST(Element, TestSourceGivesAFramePerFrameInterval) {
 
 // Plays `file` through decodebin and the element, renders it with
 // glimmerdot render, and expects the same frames pixel for pixel.
-void expectTheFramesOfRender(const std::string& file, int width, int height, size_t frameCount) {
+// `properties` are the element's, `options` render's.
+void expectTheFramesOfRender(const std::string& file, int width, int height, size_t frameCount,
+                             const std::string& properties = "", const std::string& options = "") {
     const std::vector<Picture> pictures = runElement("filesrc location=" + file +
-                                                     " ! decodebin ! audioconvert ! glimmerdot ! " +
+                                                     " ! decodebin ! audioconvert ! glimmerdot " + properties +
+                                                     " ! " +
                                                      fileCaps(width, height) + " ! appsink name=out sync=false");
     ASSERT_EQ(pictures.size(), frameCount);
     expectMoving(pictures);
@@ -165,7 +169,7 @@ void expectTheFramesOfRender(const std::string& file, int width, int height, siz
     std::filesystem::create_directories(frames);
     const std::string command = std::string(GLIMMERDOT_PROGRAM) + " render " + file + " -o " + frames +
                                 "/%05d.png --size " + std::to_string(width) + "x" + std::to_string(height) +
-                                " --fps 30 --quiet";
+                                " --fps 30 --quiet " + options;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<Picture> rendered =
         runToPictures("multifilesrc location=" + frames +
@@ -180,12 +184,14 @@ void expectTheFramesOfRender(const std::string& file, int width, int height, siz
 }
 
 // The demo song as a WAV file through decodebin, and through glimmerdot
-// render: 4 s at 30 fps are 120 frames, pixel for pixel the same.
+// render: 4 s at 30 fps are 120 frames, pixel for pixel the same (the
+// element drawing on three threads, render on one).
 TEST(Element, DemoFileGivesTheFramesOfRender) {
     if (elementHasRun) {
         GTEST_SKIP() << "needs the element's first run in this process; ctest runs each test alone";
     }
-    expectTheFramesOfRender(demoWav(), 320, 240, 120);
+    // Three threads draw the pictures render draws on one.
+    expectTheFramesOfRender(demoWav(), 320, 240, 120, "picture-threads=3", "--picture-threads 1");
 }
 
 // Audio other than 16-bit stereo at 44.1 kHz: 24-bit and float samples,
@@ -353,7 +359,7 @@ TEST(Element, PropertiesChangeWhilePlaying) {
     while (pullPicture(sink, picture)) {
         pictures.push_back(picture);
         if (pictures.size() == 30) {
-            g_object_set(vis, "visual-fx", FALSE, "zoom-speed", 0.5, nullptr);
+            g_object_set(vis, "visual-fx", FALSE, "zoom-speed", 0.5, "picture-threads", 2, nullptr);
             gst_util_set_object_arg(G_OBJECT(vis), "zoom", "reverse");
             gst_util_set_object_arg(G_OBJECT(vis), "language", "japanese");
         }

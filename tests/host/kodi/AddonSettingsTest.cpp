@@ -2,7 +2,10 @@
 // driven with, and the size of the picture for an area.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "host/kodi/AddonSettings.h"
@@ -39,6 +42,7 @@ TEST(AddonSettings, DefaultsAreRendersDefaults) {
     EXPECT_EQ(s.fps.denominator, 1);
     EXPECT_EQ(s.size, SizeChoice::Area);
     EXPECT_TRUE(host::sameSettings(s.panel, host::PanelSettings{}));
+    EXPECT_EQ(s.pictureThreads, 0);
 }
 
 TEST(AddonSettings, EveryRowUnderRendersNames) {
@@ -50,13 +54,15 @@ TEST(AddonSettings, EveryRowUnderRendersNames) {
                                                 {"movement", "static"},
                                                 {"visual-fx", "false"},
                                                 {"zoom-speed", "0.65"},
-                                                {"zoom", "reverse"}}));
+                                                {"zoom", "reverse"},
+                                                {"picture-threads", "3"}}));
     EXPECT_EQ(s.fps.numerator, 60);
     EXPECT_EQ(s.size, SizeChoice::Fixed);
     EXPECT_EQ(s.fixedWidth, 1280);
     EXPECT_EQ(s.fixedHeight, 720);
     const host::PanelSettings expected{true, false, true, true, false, 0.65, true};
     EXPECT_TRUE(host::sameSettings(s.panel, expected));
+    EXPECT_EQ(s.pictureThreads, 3);
 }
 
 TEST(AddonSettings, ValuesOutOfRangeFallBack) {
@@ -70,6 +76,74 @@ TEST(AddonSettings, ValuesOutOfRangeFallBack) {
         EXPECT_EQ(s.fps.numerator, 30) << c.name << "=" << c.value;
         EXPECT_EQ(s.size, SizeChoice::Area) << c.name << "=" << c.value;
         EXPECT_TRUE(host::sameSettings(s.panel, host::PanelSettings{})) << c.name << "=" << c.value;
+    }
+    // The thread count is held to its range.
+    EXPECT_EQ(readSettings(table({{"picture-threads", "-2"}})).pictureThreads, 0);
+    EXPECT_EQ(readSettings(table({{"picture-threads", "500"}})).pictureThreads, host::maxPictureThreads);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The add-on's settings.xml and its English strings offer the rows of the
+// hosts' table of settings: each under render's name, of the row's kind,
+// with its default, values and range, titled and described as the table
+// says.
+TEST(AddonSettings, ResourcesOfferTheTableOfSettings) {
+    const std::string xml = fileText(GLIMMERDOT_KODI_RESOURCES "/settings.xml");
+    const std::string po = fileText(GLIMMERDOT_KODI_RESOURCES "/language/resource.language.en_gb/strings.po");
+    // The English text of a string id.
+    const auto text = [&po](const std::string& id) {
+        std::smatch m;
+        const std::regex entry("msgctxt \"#" + id + "\"\nmsgid \"([^\n]*)\"");
+        return std::regex_search(po, m, entry) ? m[1].str() : "(no string " + id + ")";
+    };
+    const host::PanelSettings defaults;
+    for (const host::SettingRow& row : host::settingRows()) {
+        SCOPED_TRACE(row.name);
+        std::smatch m;
+        const std::regex setting("<setting id=\"" + std::string(row.name) +
+                                 "\" type=\"(\\w+)\" label=\"(\\d+)\" help=\"(\\d+)\">([^]*?)</setting>");
+        ASSERT_TRUE(std::regex_search(xml, m, setting));
+        const std::string type = m[1], body = m[4];
+        EXPECT_EQ(text(m[2]), row.label);
+        EXPECT_EQ(text(m[3]), row.description);
+        std::smatch d;
+        ASSERT_TRUE(std::regex_search(body, d, std::regex("<default>([^<]*)</default>")));
+        const std::string fallback = d[1];
+        switch (row.kind) {
+        case host::SettingKind::Choice: {
+            EXPECT_EQ(type, "string");
+            EXPECT_EQ(fallback, row.values[host::choiceOf(row, defaults)]);
+            for (size_t v = 0; v < 2; ++v) {
+                std::smatch o;
+                const std::regex option("<option label=\"(\\d+)\">" + std::string(row.values[v]) + "</option>");
+                ASSERT_TRUE(std::regex_search(body, o, option)) << row.values[v];
+                EXPECT_EQ(text(o[1]), row.valueTexts[v]);
+            }
+            break;
+        }
+        case host::SettingKind::Switch:
+            EXPECT_EQ(type, "boolean");
+            EXPECT_EQ(fallback, host::choiceOf(row, defaults) == row.setBy ? "true" : "false");
+            break;
+        case host::SettingKind::Fraction:
+        case host::SettingKind::Count: {
+            EXPECT_EQ(type, row.kind == host::SettingKind::Count ? "integer" : "number");
+            EXPECT_EQ(std::stod(fallback), row.kind == host::SettingKind::Count ? 0.0 : host::fractionOf(row, defaults));
+            std::smatch low, high;
+            ASSERT_TRUE(std::regex_search(body, low, std::regex("<minimum>([^<]*)</minimum>")));
+            ASSERT_TRUE(std::regex_search(body, high, std::regex("<maximum>([^<]*)</maximum>")));
+            EXPECT_EQ(std::stod(low[1]), row.low);
+            EXPECT_EQ(std::stod(high[1]), row.high);
+            break;
+        }
+        }
     }
 }
 

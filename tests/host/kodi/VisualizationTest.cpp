@@ -161,6 +161,7 @@ struct BlockCase {
     int rate;
     int channels;
     size_t blockSamples;  // per channel; 0 for the whole track at once
+    int32_t pictureThreads = 0;
 };
 
 void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
@@ -182,7 +183,9 @@ TEST_P(BlockSizes, GiveRendersFrames) {
     FrameLog log(scratch.path + "/frames.log");
     Visualization visual([](const std::string&) {}, &log);
     StartInfo info{c.channels, c.rate, 32, "beeps.wav"};
-    ASSERT_TRUE(visual.start(info, fixedSize(), 1280, 720));
+    AddonSettings settings = fixedSize();
+    settings.pictureThreads = c.pictureThreads;
+    ASSERT_TRUE(visual.start(info, settings, 1280, 720));
     visual.track("", "", 2);
     Kodi kodi{visual};
     const size_t block = c.blockSamples == 0 ? audio.size() : c.blockSamples * size_t(c.channels);
@@ -204,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Kodi, BlockSizes,
                                          BlockCase{"OneFrame", 44100, 2, 1470},
                                          BlockCase{"HundredMs", 44100, 2, 4410},
                                          BlockCase{"SeveralFrames", 44100, 2, 9001},
+                                         BlockCase{"ThreeThreads", 44100, 2, 4410, 3},
                                          BlockCase{"Whole", 44100, 2, 0},
                                          BlockCase{"At48kHz", 48000, 2, 4800},
                                          BlockCase{"Mono", 44100, 1, 4410}),

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "host/media/VisualHost.h"
+#include "core/BandPool.h"
+#include "plugin/LinkedState.h"
+#include "plugin/PluginState.h"
+#include "plugin/RenderThreads.h"
 
 namespace glimmerdot::host {
 namespace {
@@ -94,6 +98,27 @@ TEST(VisualHost, AfterAUsersClickTheSettingsStayTheUsers) {
     host.want(quiet());
     frame(host, pixels, 0);
     EXPECT_EQ(host.settingsRuns(), 0);
+}
+
+// The thread count a host asks for reaches the plug-in before each frame;
+// 0 gives back the setting the library loaded with (GLIMMERDOT_THREADS, or
+// the default). (That the pictures stay the same, render's and each
+// host's tests check.)
+TEST(VisualHost, ThreadsReachThePlugInBeforeEachFrame) {
+    std::unique_ptr<ModuleLease> lease = ModuleLease::acquire();
+    ASSERT_NE(lease, nullptr);
+    VisualHost host(*lease);
+    host.want(quiet());
+    std::vector<uint32_t> pixels(width * height);
+    host.wantThreads(1);
+    frame(host, pixels, 0);
+    EXPECT_EQ(renderThreads(), 1);
+    host.wantThreads(3);
+    frame(host, pixels, 1);
+    EXPECT_EQ(renderThreads(), 3);
+    host.wantThreads(0);
+    frame(host, pixels, 2);
+    EXPECT_EQ(renderThreads(), renderThreadsFor(linkedState().loadedThreadSetting));
 }
 
 }  // namespace

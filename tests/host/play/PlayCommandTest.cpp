@@ -38,7 +38,7 @@ TEST(PlayCommand, PanelOptionsStartAtTheLoadValues) {
     PlayCommand all;
     parse(all, {"a.mp3", "b.flac", "--machine-speed", "fast", "--track-info", "on", "--language", "japanese",
                 "--movement", "static", "--visual-fx", "off", "--zoom-speed", "0.5", "--zoom", "reverse", "--size",
-                "640x480", "--fps", "30", "--latency-offset", "-120", "--exit-after", "2.5"});
+                "640x480", "--fps", "30", "--latency-offset", "-120", "--exit-after", "2.5", "--picture-threads", "3"});
     EXPECT_EQ(all.options.files, (std::vector<std::string>{"a.mp3", "b.flac"}));
     const PanelSettings& q = all.options.panel;
     EXPECT_TRUE(q.fastMachine);
@@ -52,6 +52,8 @@ TEST(PlayCommand, PanelOptionsStartAtTheLoadValues) {
     EXPECT_EQ(all.options.fps, 30.0);
     EXPECT_EQ(all.options.latencyOffsetMs, -120.0);
     EXPECT_EQ(all.options.exitAfter, 2.5);
+    EXPECT_EQ(all.options.pictureThreads, 3);
+    EXPECT_EQ(plain.options.pictureThreads, 0);  // the plug-in's default
 
     // The second value of each row sets it back.
     PlayCommand back;
@@ -74,6 +76,9 @@ TEST(PlayCommand, RejectsValuesOutsideTheRows) {
              {"--demo", "--exit-after", "-3"},
              {"--demo", "--fps", "nan"},
              {"--demo", "--latency-offset", "20000"},
+             {"--demo", "--picture-threads", "-1"},
+             {"--demo", "--picture-threads", "65"},
+             {"--demo", "--picture-threads", "2.5"},
          }) {
         PlayCommand play;
         EXPECT_THROW(parse(play, args), CLI::ParseError) << args[1];

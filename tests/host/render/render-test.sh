@@ -363,6 +363,12 @@ deterministic)
   check "exit status" "$?" 0
   check "frames" "$(count_frames first.y4m)" 30
   if cmp -s first.y4m second.y4m; then pass; else fail "two renders of the same music differ"; fi
+  # The plug-in's thread count changes no byte of any picture.
+  for threads in 1 3; do
+    render --demo -o - --duration 1 "${small[@]}" --picture-threads "$threads" >threads.y4m
+    check "exit status with --picture-threads $threads" "$?" 0
+    if cmp -s first.y4m threads.y4m; then pass; else fail "--picture-threads $threads changes the pictures"; fi
+  done
   ;;
 
 errors)
@@ -413,6 +419,8 @@ errors)
   expect_error "--fps 0: must lie between" out.mp4 tone.wav -o out.mp4 --fps 0
   expect_error "--zoom-speed" out.mp4 tone.wav -o out.mp4 --zoom-speed 1.5
   expect_error "--language" out.mp4 tone.wav -o out.mp4 --language klingon
+  expect_error "--picture-threads: must be a whole number between 0 and 64" out.mp4 tone.wav -o out.mp4 \
+    --picture-threads 65
   expect_error "--crf 70: must lie between 0 and 51" out.mp4 tone.wav -o out.mp4 --crf 70
   expect_error "--preset warp: must be one of" out.mp4 tone.wav -o out.mp4 --preset warp
   expect_error "tone.wav: the start, 5.00 s, lies after the end" out.mp4 tone.wav -o out.mp4 --start 5

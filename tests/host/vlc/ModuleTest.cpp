@@ -45,7 +45,7 @@ void writeWithFfmpeg(const std::string& path, const Case& c) {
 }
 
 // The options reach the plug-in: katakana for Japanese, the steady zoom
-// without Visual FX; and audio that is not 44.1 kHz stereo 16-bit is
+// without Visual FX, three threads drawing render's one-thread pictures; and audio that is not 44.1 kHz stereo 16-bit is
 // converted as render converts it: VLC hands the module float samples
 // after its time stretch, which the converter takes as they are.
 const Case cases[] = {
@@ -53,8 +53,9 @@ const Case cases[] = {
     {"japanese-without-fx", 44100, 2,
      {"--glimmerdot-language=japanese", "--no-glimmerdot-visual-fx", "--glimmerdot-zoom-speed=0.6"},
      {"--language japanese", "--visual-fx off", "--zoom-speed 0.6"}},
-    {"mono-48k-static-fast", 48000, 1, {"--glimmerdot-movement=static", "--glimmerdot-machine-speed=fast"},
-     {"--movement static", "--machine-speed fast"}},
+    {"mono-48k-static-fast-3-threads", 48000, 1,
+     {"--glimmerdot-movement=static", "--glimmerdot-machine-speed=fast", "--glimmerdot-picture-threads=3"},
+     {"--movement static", "--machine-speed fast", "--picture-threads 1"}},
     {"wav-24-bit", 44100, 2, {}, {}, ",pan=stereo|c0=c0|c1=0.6*c0", "-c:a pcm_s24le"},
     {"wav-float-48k", 48000, 2, {}, {}, ",pan=stereo|c0=c0|c1=0.6*c0", "-c:a pcm_f32le"},
     {"flac-24-bit-96k-5.1", 96000, 6, {}, {}, ",pan=5.1|c0=c0|c1=0.5*c0|c2=0.3*c0|c3=0.2*c0|c4=0.7*c0|c5=0.1*c0",
