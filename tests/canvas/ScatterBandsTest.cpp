@@ -11,47 +11,13 @@
 
 #include "canvas/EffectsReference.h"
 #include "canvas/Scatter.h"
+#include "tests/canvas/BandRunners.h"
 #include "tests/canvas/EffectsFixtures.h"
 
 namespace glimmerdot {
 namespace {
 
 using namespace fixtures;
-
-// The bands last to first, one at a time: a band that reads what a band
-// above writes sees it already written.
-class ReverseRunner final : public BandRunner {
-public:
-    void run(int32_t count, void (*task)(void*, int32_t), void* context) override {
-        for (int32_t i = count - 1; i >= 0; --i) {
-            task(context, i);
-        }
-    }
-};
-
-// The bands on up to four threads at once; remembers the most bands it was
-// given in one pass.
-class ThreadRunner final : public BandRunner {
-public:
-    int32_t mostBands = 0;
-
-    void run(int32_t count, void (*task)(void*, int32_t), void* context) override {
-        mostBands = std::max(mostBands, count);
-        std::atomic<int32_t> next{0};
-        auto work = [&] {
-            for (int32_t i = next++; i < count; i = next++) {
-                task(context, i);
-            }
-        };
-        std::vector<std::thread> threads;
-        for (int32_t t = 0; t < std::min(count, 4); ++t) {
-            threads.emplace_back(work);
-        }
-        for (std::thread& t : threads) {
-            t.join();
-        }
-    }
-};
 
 // Odd heights, one-row and one-column frames, frames fewer rows high than
 // the offsets reach, widths on both sides of the vector groups.
