@@ -21,6 +21,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -130,8 +131,10 @@ UScriptCode scriptOf(UChar32 c) {
 
 bool kana(UChar32 c) {
     const UScriptCode script = scriptOf(c);
+    // The half-width voiced marks (U+FF9E, U+FF9F) are of no script of
+    // their own, but belong to the kana before them.
     return script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || c == prolongedSound ||
-           c == halfwidthProlongedSound;
+           c == halfwidthProlongedSound || c == 0xFF9E || c == 0xFF9F;
 }
 
 bool kanji(UChar32 c) { return scriptOf(c) == USCRIPT_HAN; }
@@ -232,9 +235,50 @@ private:
     bool ready_ = false;
 };
 
+// Half-width katakana (U+FF66 to U+FF9F) as the full-width katakana they
+// stand for, the voiced and semi-voiced marks joined to their kana. kakasi
+// reads half-width kana through a path that uses a byte it never sets, so
+// its reading of them varies with what its stack held before ("ﾝﾀ" once
+// came out as "]ta"); full width it reads them as it reads any katakana.
+constexpr char16_t fullWidthKatakana[] = {
+    0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30C3,  // ｦｧｨｩｪｫｬｭｮｯ
+    0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1,  // ｰｱｲｳｴｵｶｷｸｹ
+    0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6,  // ｺｻｼｽｾｿﾀﾁﾂﾃ
+    0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8,  // ﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍ
+    0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,  // ﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗ
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x3099, 0x309A,                  // ﾘﾙﾚﾛﾜﾝ ﾞﾟ
+};
+
+icu::UnicodeString fullWidthKana(const icu::UnicodeString& run) {
+    icu::UnicodeString wide(run);
+    bool any = false;
+    for (int32_t i = 0; i < wide.length(); ++i) {
+        const char16_t c = wide.charAt(i);
+        if (c >= 0xFF66 && c <= 0xFF9F) {
+            wide.setCharAt(i, fullWidthKatakana[c - 0xFF66]);
+            any = true;
+        }
+    }
+    if (!any) {
+        return wide;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status) && nfc != nullptr) {
+        icu::UnicodeString composed = nfc->normalize(wide, status);
+        if (U_SUCCESS(status)) {
+            wide = composed;
+        }
+    }
+    // A mark with no kana to join stands as the spacing mark.
+    wide.findAndReplace(icu::UnicodeString(char16_t(0x3099)), icu::UnicodeString(char16_t(0x309B)));
+    wide.findAndReplace(icu::UnicodeString(char16_t(0x309A)), icu::UnicodeString(char16_t(0x309C)));
+    return wide;
+}
+
 bool readJapanese(const icu::UnicodeString& run, std::string& romaji) {
     std::string utf8;
-    run.toUTF8String(utf8);
+    fullWidthKana(run).toUTF8String(utf8);
     return JapaneseReader::instance().read(utf8, romaji);
 }
 

@@ -99,14 +99,18 @@ TEST(Transliterate, JapaneseIsReadAsJapanese) {
     }
 }
 
-// Half-width kana after a title of another script: kakasi must not read
-// what an earlier call left in memory (it once gave "]ta" for ﾝﾀ in the
-// web build, where ICU's work before left other bytes behind).
+// Half-width kana after a title of another script: kakasi's own reading of
+// half-width kana used a byte left from earlier calls (it gave "]ta" for
+// ﾝﾀ now and then, after ICU's work had used the stack), so they reach it
+// as full-width katakana.
 TEST(Transliterate, HalfWidthKanaAfterOtherTitles) {
     EXPECT_EQ(transliterateToAscii("Beyonc\xC3\xA9"), "Beyonce");
     EXPECT_EQ(transliterateToAscii("\xEF\xBE\x9D\xEF\xBE\x80"), "nta");  // ﾝﾀ
     EXPECT_EQ(transliterateToAscii("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), "Kino");  // Кино
     EXPECT_EQ(transliterateToAscii("\xEF\xBD\xB6\xEF\xBD\xB1"), "kaa");  // ｶｱ
+    // Voiced and semi-voiced marks joined to their kana: ｶﾞｷﾞ, ﾊﾟﾝ.
+    EXPECT_EQ(transliterateToAscii("\xEF\xBD\xB6\xEF\xBE\x9E\xEF\xBD\xB7\xEF\xBE\x9E"), "gagi");
+    EXPECT_EQ(transliterateToAscii("\xEF\xBE\x8A\xEF\xBE\x9F\xEF\xBE\x9D"), "pan");
 }
 
 // What a window manager is given: valid UTF-8 without controls or
